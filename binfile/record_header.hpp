@@ -1,0 +1,57 @@
+#pragma once
+// A record header held in memory, read and edited in place through its layout's
+// field table. The view owns nothing: it may point into a stream buffer, so the
+// correction pass edits headers where they lie.
+
+#include <cstdint>
+
+#include "binfile/record_layout.hpp"
+
+namespace kalvenor {
+
+// The records of one disc measured in one run share Run, Set and Position.
+struct DiscKey {
+    std::int32_t run = 0;
+    std::int32_t set = 0;
+    std::int32_t position = 0;
+    friend bool operator==(const DiscKey&, const DiscKey&) = default;
+};
+
+class BinRecordHeader {
+  public:
+    // `bytes` must hold at least header_size(layout) bytes.
+    BinRecordHeader(BinRecordLayout layout, std::uint8_t* bytes)
+        : spec_(&layout_spec(layout)), bytes_(bytes) {}
+
+    // Integer fields widened to 32-bit signed: unsigned 8- and 16-bit fields are
+    // zero-extended, signed 16-bit fields sign-extended.
+    std::int32_t RecordLength() const { return integer(spec_->record_length); }
+    std::int32_t PointCount() const { return integer(spec_->point_count); }
+    std::int32_t Run() const { return integer(spec_->run); }
+    std::int32_t Set() const { return integer(spec_->set); }
+    std::int32_t Position() const { return integer(spec_->position); }
+    std::int32_t Grain() const { return integer(spec_->grain); }
+    std::int32_t XCoord() const { return integer(spec_->x_coord); }
+    std::int32_t YCoord() const { return integer(spec_->y_coord); }
+    float DoseField() const;
+    void SetDoseField(float dose);
+
+    DiscKey Key() const { return {Run(), Set(), Position()}; }
+
+    // Bytes of the data block that follows: 4 x PointCount, 0 for a count that is
+    // zero or negative. 64-bit, so no count can overflow it.
+    std::int64_t DataBlockLength() const;
+    // RecordLength - header size: from the end of this header to the next record.
+    std::int64_t SkipDistance() const;
+
+    std::size_t size() const { return spec_->header_size; }
+    const std::uint8_t* data() const { return bytes_; }
+
+  private:
+    std::int32_t integer(FieldSpec field) const;
+
+    const LayoutSpec* spec_;
+    std::uint8_t* bytes_;
+};
+
+}  // namespace kalvenor

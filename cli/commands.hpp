@@ -1,0 +1,13 @@
+#pragma once
+// Each subcommand registers itself on the application and, when it runs, stores
+// its exit status: 0 all done, 1 a file failed. Wrong usage (2) is main's.
+
+#include <CLI/CLI.hpp>
+
+namespace kalvenor::cli {
+
+void add_matrix_command(CLI::App& app, int& exit_status);
+void add_correct_command(CLI::App& app, int& exit_status);
+void add_info_command(CLI::App& app, int& exit_status);
+
+}  // namespace kalvenor::cli

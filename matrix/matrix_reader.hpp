@@ -1,0 +1,21 @@
+#pragma once
+// Reads a correction-matrix CSV file. The whole file is parsed into a new matrix
+// that is returned complete, or a RunError is thrown; nothing is ever half read.
+
+#include <filesystem>
+#include <string_view>
+
+#include "matrix/correction_matrix.hpp"
+
+namespace kalvenor {
+
+// The file's bytes, decoded and parsed. `decimal_separator` is the one character
+// that separates a value's integer part from its fraction.
+CorrectionMatrix parse_correction_matrix(std::string_view file_bytes, char32_t decimal_separator);
+
+// Opens and reads the whole file, then parses it. A file that cannot be opened or
+// read fails with "Cannot open file \"<absolute path>\". <reason>".
+CorrectionMatrix read_correction_matrix(const std::filesystem::path& path,
+                                        char32_t decimal_separator);
+
+}  // namespace kalvenor

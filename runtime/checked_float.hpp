@@ -1,0 +1,23 @@
+#pragma once
+// Floating-point operations that fail as the system's arithmetic does: division by
+// zero, invalid operations and overflow are errors; underflow and inexact results
+// pass silently.
+
+namespace kalvenor {
+
+// a / b: "Floating point division by zero" for a finite non-zero a over 0,
+// "Invalid floating point operation" for 0 / 0 or a NaN operand,
+// "Floating point overflow" when a finite quotient is too large.
+double checked_div(double a, double b);
+
+// a * b with the same rules: "Invalid floating point operation" for 0 x infinity.
+double checked_mul(double a, double b);
+
+// Square root: "Invalid floating point operation" for a negative argument.
+double checked_sqrt(double a);
+
+// Rounds a double to the nearest single-precision float; a finite value too large
+// for single precision fails with "Floating point overflow".
+float to_single(double value);
+
+}  // namespace kalvenor

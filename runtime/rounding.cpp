@@ -1,0 +1,23 @@
+#include "runtime/rounding.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "runtime/run_error.hpp"
+
+namespace kalvenor {
+
+std::int32_t round_to_int32(double value) {
+    // Rounding goes through a 64-bit integer first, as the processor's rounding store
+    // does: beyond its range the operation itself is invalid.
+    constexpr double kTwo63 = 9223372036854775808.0;
+    if (std::isnan(value) || value >= kTwo63 || value < -kTwo63) fail(msg::kInvalidOperation);
+    const double rounded = std::nearbyint(value);  // default mode: nearest, ties to even
+    if (rounded < std::numeric_limits<std::int32_t>::min() ||
+        rounded > std::numeric_limits<std::int32_t>::max()) {
+        fail(msg::kRangeCheckError);
+    }
+    return static_cast<std::int32_t>(rounded);
+}
+
+}  // namespace kalvenor

@@ -1,0 +1,60 @@
+#pragma once
+// The one exception type for run-time errors, and the exact texts it carries.
+// The window shows what() as it stands; the command-line tool adds the file name
+// and, where known, the line or byte offset in front.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kalvenor {
+
+namespace msg {
+inline constexpr std::string_view kIntegerOverflow = "Integer overflow";
+inline constexpr std::string_view kRangeCheckError = "Range check error";
+inline constexpr std::string_view kDivisionByZero = "Floating point division by zero";
+inline constexpr std::string_view kInvalidOperation = "Invalid floating point operation";
+inline constexpr std::string_view kFloatOverflow = "Floating point overflow";
+inline constexpr std::string_view kStreamReadError = "Stream read error";
+inline constexpr std::string_view kStreamWriteError = "Stream write error";
+
+// "List index out of bounds (%d)"
+std::string list_index_out_of_bounds(std::int64_t index);
+// "'%s' is not a valid floating point value"
+std::string not_a_valid_float(std::string_view text);
+// "Cannot open file \"<path>\". <reason>"
+std::string cannot_open_file(std::string_view path, std::string_view reason);
+// "Cannot create file \"<path>\". <reason>"
+std::string cannot_create_file(std::string_view path, std::string_view reason);
+}  // namespace msg
+
+class RunError : public std::runtime_error {
+  public:
+    explicit RunError(std::string_view message) : std::runtime_error(std::string(message)) {}
+
+    // Where in the input the error was met, when the thrower knows it.
+    std::optional<std::int64_t> line;     // 1-based, as an editor counts
+    std::optional<std::uint64_t> offset;  // byte offset into the file
+
+    RunError& at_line(std::int64_t l) {
+        line = l;
+        return *this;
+    }
+    RunError& at_offset(std::uint64_t o) {
+        offset = o;
+        return *this;
+    }
+};
+
+[[noreturn]] void fail(std::string_view message);
+
+// The system's reason for a failed file operation, e.g. "No such file or directory".
+std::string system_reason(int error_number);
+
+// The message as the default error box shows it: a full stop is appended when the
+// code of the last character is greater than that of the full stop.
+std::string with_closing_full_stop(std::string_view message);
+
+}  // namespace kalvenor

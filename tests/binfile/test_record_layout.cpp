@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "binfile/record_header.hpp"
+#include "binfile/record_layout.hpp"
+
+namespace kalvenor {
+namespace {
+
+TEST(VersionTable, EveryVersionPicksItsLayout) {
+    for (unsigned v = 0; v <= 0xFFFF; ++v) {
+        const auto layout = layout_for_version(static_cast<std::uint16_t>(v));
+        switch (v) {
+            case 3:
+            case 4:
+                ASSERT_EQ(layout, BinRecordLayout::Header272) << v;
+                break;
+            case 6:
+            case 7:
+                ASSERT_EQ(layout, BinRecordLayout::Header447) << v;
+                break;
+            case 8:
+                ASSERT_EQ(layout, BinRecordLayout::Header507) << v;
+                break;
+            default:
+                ASSERT_FALSE(layout.has_value()) << v;  // 0-2, 5, 9 and up, 0x0103 = 259
+        }
+    }
+    EXPECT_EQ(header_size(BinRecordLayout::Header272), 272u);
+    EXPECT_EQ(header_size(BinRecordLayout::Header447), 447u);
+    EXPECT_EQ(header_size(BinRecordLayout::Header507), 507u);
+}
+
+void put(std::vector<std::uint8_t>& b, std::size_t offset, std::initializer_list<int> bytes) {
+    for (int v : bytes)
+        b[offset++] = static_cast<std::uint8_t>(v);
+}
+
+TEST(HeaderFields, OffsetsAndWideningPerLayout) {
+    // Each layout's fields at their own offsets, with bytes chosen so that a wrong
+    // offset or a wrong extension shows.
+    std::vector<std::uint8_t> b272(272, 0);
+    put(b272, 2, {0x10, 0x81});               // RecordLength 33040, zero-extended
+    put(b272, 6, {0xFF, 0xFF});               // PointCount 65535
+    put(b272, 33, {200});                     // Position 200, not -56
+    put(b272, 34, {0xFE});                    // Run 254
+    put(b272, 208, {0x80});                   // Set 128
+    put(b272, 210, {100, 0});                 // Grain 100
+    put(b272, 23, {0x9C, 0xFF});              // XCoord -100
+    put(b272, 25, {0x2C, 0x01});              // YCoord 300
+    put(b272, 68, {0x00, 0x00, 0x28, 0x41});  // DoseField 10.5
+    BinRecordHeader h272(BinRecordLayout::Header272, b272.data());
+    EXPECT_EQ(h272.RecordLength(), 33040);
+    EXPECT_EQ(h272.PointCount(), 65535);
+    EXPECT_EQ(h272.DataBlockLength(), 4 * 65535);
+    EXPECT_EQ(h272.Position(), 200);
+    EXPECT_EQ(h272.Run(), 254);
+    EXPECT_EQ(h272.Set(), 128);
+    EXPECT_EQ(h272.Grain(), 100);
+    EXPECT_EQ(h272.XCoord(), -100);
+    EXPECT_EQ(h272.YCoord(), 300);
+    EXPECT_EQ(h272.DoseField(), 10.5f);
+    EXPECT_EQ(h272.SkipDistance(), 33040 - 272);
+
+    for (auto layout : {BinRecordLayout::Header447, BinRecordLayout::Header507}) {
+        const int shift = layout == BinRecordLayout::Header507 ? 1 : 0;
+        std::vector<std::uint8_t> b(header_size(layout), 0);
+        put(b, 2, {0x00, 0x00, 0x00, 0x80});            // RecordLength INT32_MIN
+        put(b, 10, {0xFF, 0xFF, 0xFF, 0xFF});           // PointCount -1
+        put(b, 14 + shift, {0xFF, 0xFF});               // Run -1
+        put(b, 16 + shift, {0x01, 0x80});               // Set -32767
+        put(b, 18 + shift, {0xFF, 0x7F});               // Position 32767
+        put(b, 20 + shift, {91, 0});                    // Grain 91
+        put(b, 24 + shift, {0x00, 0x80});               // XCoord -32768
+        put(b, 26 + shift, {0x01, 0x00});               // YCoord 1
+        put(b, 359 + shift, {0x00, 0x00, 0x80, 0xBF});  // DoseField -1
+        BinRecordHeader h(layout, b.data());
+        EXPECT_EQ(h.RecordLength(), INT32_MIN);
+        EXPECT_EQ(h.PointCount(), -1);
+        EXPECT_EQ(h.DataBlockLength(), 0);
+        EXPECT_EQ(h.Run(), -1);
+        EXPECT_EQ(h.Set(), -32767);
+        EXPECT_EQ(h.Position(), 32767);
+        EXPECT_EQ(h.Grain(), 91);
+        EXPECT_EQ(h.XCoord(), -32768);
+        EXPECT_EQ(h.YCoord(), 1);
+        EXPECT_EQ(h.DoseField(), -1.0f);
+        EXPECT_EQ(h.Key(), (DiscKey{-1, -32767, 32767}));
+        EXPECT_EQ(h.SkipDistance(), static_cast<std::int64_t>(INT32_MIN) - b.size());
+    }
+}
+
+TEST(HeaderFields, RewriteTouchesOnlyTheDoseField) {
+    for (auto layout :
+         {BinRecordLayout::Header272, BinRecordLayout::Header447, BinRecordLayout::Header507}) {
+        std::vector<std::uint8_t> original(header_size(layout));
+        for (std::size_t i = 0; i < original.size(); ++i)
+            original[i] = (i * 37 + 11) & 0xFF;
+        std::vector<std::uint8_t> copy = original;
+        BinRecordHeader h(layout, copy.data());
+        h.SetDoseField(h.DoseField());
+        EXPECT_EQ(copy, original);  // unchanged dose: byte for byte the same
+
+        h.SetDoseField(1.25f);
+        EXPECT_EQ(h.DoseField(), 1.25f);
+        const std::size_t dose = layout_spec(layout).dose.offset;
+        for (std::size_t i = 0; i < copy.size(); ++i) {
+            if (i < dose || i >= dose + 4) {
+                ASSERT_EQ(copy[i], original[i]) << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kalvenor
