@@ -21,7 +21,4 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator);
 void print_failure(std::string_view file, const RunError& error);
 void print_failure(std::string_view file, std::string_view message);
 
-// The character as UTF-8.
-std::string utf8(char32_t c);
-
 }  // namespace kalvenor::cli
