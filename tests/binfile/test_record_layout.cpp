@@ -6,6 +6,7 @@
 
 #include "binfile/record_header.hpp"
 #include "binfile/record_layout.hpp"
+#include "tools/record_builder.hpp"
 
 namespace kalvenor {
 namespace {
@@ -112,6 +113,32 @@ TEST(HeaderFields, RewriteTouchesOnlyTheDoseField) {
                 ASSERT_EQ(copy[i], original[i]) << i;
             }
         }
+    }
+}
+
+TEST(HeaderFields, BuiltRecordsReadBackThroughTheLayout) {
+    for (auto layout :
+         {BinRecordLayout::Header272, BinRecordLayout::Header447, BinRecordLayout::Header507}) {
+        tools::RecordSpec spec{.run = 3,
+                               .set = 2,
+                               .position = 47,
+                               .grain = 100,
+                               .x = -1234,
+                               .y = 4321,
+                               .dose = 12.5f,
+                               .point_count = 3};
+        spec.version = tools::default_version(layout);
+        std::vector<std::uint8_t> r = tools::build_record(layout, spec);
+        ASSERT_EQ(r.size(), header_size(layout) + 12);
+        BinRecordHeader h(layout, r.data());
+        EXPECT_EQ(h.RecordLength(), static_cast<std::int32_t>(r.size()));
+        EXPECT_EQ(h.PointCount(), 3);
+        EXPECT_EQ(h.Key(), (DiscKey{3, 2, 47}));
+        EXPECT_EQ(h.Grain(), 100);
+        EXPECT_EQ(h.XCoord(), -1234);
+        EXPECT_EQ(h.YCoord(), 4321);
+        EXPECT_EQ(h.DoseField(), 12.5f);
+        EXPECT_EQ(layout_for_version(static_cast<std::uint16_t>(r[0] | r[1] << 8)), layout);
     }
 }
 
