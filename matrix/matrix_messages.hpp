@@ -1,0 +1,15 @@
+#pragma once
+// The matrix reader's own texts. The run-time errors it shares with the rest of the
+// system ("Range check error", "List index out of bounds (%d)", the conversion and
+// open errors) are in runtime/run_error.hpp.
+
+#include <cstdint>
+#include <string>
+
+namespace kalvenor::msg {
+
+// "Line <line> holds <count> values, not the 119 a data line needs": a data line
+// with fewer than 119 commas. `line` counts from 1, as an editor does.
+std::string too_few_matrix_values(std::int64_t line, std::int64_t count);
+
+}  // namespace kalvenor::msg

@@ -1,0 +1,113 @@
+#include "matrix/value_parsing.hpp"
+
+#include <charconv>
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+#include "runtime/run_error.hpp"
+#include "runtime/utf8.hpp"
+
+namespace kalvenor {
+
+namespace {
+
+// Large enough that a saturated exponent is beyond any shift a file's digits can
+// make, small enough that adding that shift cannot overflow.
+constexpr long long kExponentCap = 1'000'000'000'000'000;
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+[[noreturn]] void not_a_value(std::string_view text) {
+    fail(msg::not_a_valid_float(text));
+}
+
+}  // namespace
+
+double parse_matrix_value(std::string_view text, char32_t decimal_separator) {
+    const std::string separator = encode_utf8(decimal_separator);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    const auto skip_blanks = [&] {
+        while (i < n && text[i] == ' ')
+            ++i;
+    };
+
+    skip_blanks();
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    // The mantissa's digits, split at the separator.
+    std::string_view integer_digits;
+    std::string_view fraction_digits;
+    bool separator_seen = false;
+    std::size_t run_start = i;
+    while (i < n) {
+        if (is_digit(text[i])) {
+            ++i;
+        } else if (!separator_seen && text.substr(i).starts_with(separator)) {
+            integer_digits = text.substr(run_start, i - run_start);
+            separator_seen = true;
+            i += separator.size();
+            run_start = i;
+        } else {
+            break;
+        }
+    }
+    (separator_seen ? fraction_digits : integer_digits) = text.substr(run_start, i - run_start);
+    if (integer_digits.empty() && fraction_digits.empty()) not_a_value(text);
+
+    long long exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool exponent_negative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
+        if (i >= n || !is_digit(text[i])) not_a_value(text);
+        for (; i < n && is_digit(text[i]); ++i) {
+            if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (exponent_negative) exponent = -exponent;
+    }
+    skip_blanks();
+    if (i != n) not_a_value(text);
+
+    // The decimal exponent of the first significant digit decides whether the
+    // value can be evaluated at all, and which way it leaves the double range.
+    long long decimal_exponent = exponent;
+    const std::size_t first_int = integer_digits.find_first_not_of('0');
+    if (first_int != std::string_view::npos) {
+        decimal_exponent += static_cast<long long>(integer_digits.size() - first_int) - 1;
+    } else if (const std::size_t first_frac = fraction_digits.find_first_not_of('0');
+               first_frac != std::string_view::npos) {
+        decimal_exponent -= static_cast<long long>(first_frac) + 1;
+    }
+    if (decimal_exponent > kMaxDecimalExponent || decimal_exponent < -kMaxDecimalExponent) {
+        not_a_value(text);
+    }
+
+    // A locale-free ASCII copy for std::from_chars, which rounds to nearest.
+    std::string ascii;
+    ascii.reserve(integer_digits.size() + fraction_digits.size() + 24);
+    if (negative) ascii += '-';
+    ascii += integer_digits.empty() ? std::string_view("0") : integer_digits;
+    if (!fraction_digits.empty()) {
+        ascii += '.';
+        ascii += fraction_digits;
+    }
+    ascii += 'e';
+    ascii += std::to_string(exponent);
+
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
+                                           std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        if (decimal_exponent > 0) fail(msg::kFloatOverflow);
+        return negative ? -0.0 : 0.0;
+    }
+    if (ec != std::errc() || end != ascii.data() + ascii.size()) not_a_value(text);
+    return value;
+}
+
+}  // namespace kalvenor
