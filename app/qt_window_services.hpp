@@ -1,0 +1,17 @@
+#pragma once
+// The window's services on the real desktop: Qt's own file dialog (the same on every
+// platform), QMessageBox, and the keyboard state as the window system reports it.
+
+#include "app/window_services.hpp"
+
+namespace kalvenor::app {
+
+class QtWindowServices final : public WindowServices {
+  public:
+    std::optional<FileChoice> openFile(QWidget* parent, const FileDialogRequest& request) override;
+    void showError(QWidget* parent, const QString& caption, const QString& text) override;
+    void showInformation(QWidget* parent, const QString& caption, const QString& text) override;
+    bool shiftHeld() override;
+};
+
+}  // namespace kalvenor::app
