@@ -1,0 +1,112 @@
+#include "stats/position_statistics.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/checked_float.hpp"
+#include "runtime/run_error.hpp"
+#include "stats/outlier_critical_value.hpp"
+#include "stats/student_t.hpp"
+
+namespace kalvenor {
+
+namespace {
+
+// Sums and differences fail like the rest of the arithmetic: a finite computation
+// that leaves the range is an overflow, not an infinity.
+double checked_add(double a, double b) {
+    const double r = a + b;
+    if (std::isnan(r)) fail(msg::kInvalidOperation);
+    if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) fail(msg::kFloatOverflow);
+    return r;
+}
+
+double checked_sub(double a, double b) {
+    return checked_add(a, -b);
+}
+
+double as_double(std::size_t count) {
+    return static_cast<double>(count);
+}
+
+template <typename Get>
+Summary summarize(std::size_t m, Get value_at) {
+    double sum = 0;
+    for (std::size_t i = 0; i < m; ++i)
+        sum = checked_add(sum, value_at(i));
+    Summary s;
+    s.mean = checked_div(sum, as_double(m));
+    double squares = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double deviation = checked_sub(value_at(i), s.mean);
+        squares = checked_add(squares, checked_mul(deviation, deviation));
+    }
+    s.sd = checked_sqrt(checked_div(squares, as_double(m - 1)));
+    s.se = checked_div(s.sd, std::sqrt(as_double(m)));
+    return s;
+}
+
+Summary summarize(const std::vector<double>& values) {
+    return summarize(values.size(), [&](std::size_t i) { return values[i]; });
+}
+
+// Grubbs: the largest distance from the mean in standard deviations, strictly above
+// the critical value. Values that all sit on their mean are no outlier; their spread
+// is 0 and the ratio would be 0 / 0.
+template <typename Get>
+bool has_outlier(std::size_t n, const Summary& s, double critical, Get value_at) {
+    double largest = -1;
+    for (std::size_t i = 0; i < n; ++i)
+        largest = std::fmax(largest, std::fabs(checked_sub(value_at(i), s.mean)));
+    if (largest == 0) return false;
+    return checked_div(largest, s.sd) > critical;
+}
+
+// t = sqrt(m) x mean / sd over m values, p with m - 1 degrees of freedom.
+TTest t_test(std::size_t m, const Summary& s) {
+    TTest test;
+    if (s.sd == 0) return test;
+    const double t = checked_div(checked_mul(std::sqrt(as_double(m)), s.mean), s.sd);
+    test.t = t;
+    test.p = StudentTwoTailP(static_cast<std::int64_t>(m) - 1, t);
+    return test;
+}
+
+}  // namespace
+
+std::vector<double> AngleDifferences(const std::vector<TDiscPos>& discs) {
+    std::vector<double> differences;
+    for (std::size_t k = 1; k < discs.size(); ++k)
+        differences.push_back(checked_sub(discs[k].a, discs[k - 1].a));
+    return differences;
+}
+
+PositionStatistics ComputePositionStatistics(const std::vector<TDiscPos>& discs,
+                                             const std::vector<double>& differences) {
+    const std::size_t n = discs.size();
+    const auto x_at = [&](std::size_t i) { return discs[i].x; };
+    const auto y_at = [&](std::size_t i) { return discs[i].y; };
+
+    PositionStatistics stats;
+    stats.x = summarize(n, x_at);
+    stats.y = summarize(n, y_at);
+    stats.angle = summarize(n, [&](std::size_t i) { return discs[i].a; });
+    stats.diff = summarize(differences);
+
+    const double critical = OutlierCriticalValue(static_cast<std::int64_t>(n)).value();
+    const bool x_outlier = has_outlier(n, stats.x, critical, x_at);
+    const bool y_outlier = has_outlier(n, stats.y, critical, y_at);
+    stats.outlier = x_outlier || y_outlier;
+
+    stats.diff_test = t_test(differences.size(), stats.diff);
+    return stats;
+}
+
+OverallStatistics ComputeOverallStatistics(const std::vector<double>& differences) {
+    OverallStatistics stats;
+    stats.diff = summarize(differences);
+    stats.diff_test = t_test(differences.size(), stats.diff);
+    return stats;
+}
+
+}  // namespace kalvenor
