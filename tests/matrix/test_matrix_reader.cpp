@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "matrix/matrix_messages.hpp"
+#include "matrix/matrix_reader.hpp"
+#include "matrix_text.hpp"
+#include "runtime/run_error.hpp"
+
+namespace kalvenor {
+namespace {
+
+using testing::distinct_double;
+using testing::distinct_value;
+using testing::encode;
+using testing::Encoding;
+using testing::join_lines;
+using testing::matrix_file;
+using testing::matrix_lines;
+
+void expect_distinct(const CorrectionMatrix& m, const std::string& what) {
+    int wrong = 0;
+    for (int r = 0; r < kMatrixSize; ++r) {
+        for (int c = 0; c < kMatrixSize; ++c) {
+            if (m[r][c] != distinct_double(r, c) && ++wrong <= 3) {
+                ADD_FAILURE() << what << ": cell (" << r << ", " << c << ") is " << m[r][c];
+            }
+        }
+    }
+}
+
+TEST(ParseCorrectionMatrix, EveryEncodingAndLineEnd) {
+    const std::pair<Encoding, const char*> encodings[] = {
+        {Encoding::kPlain, "plain UTF-8"}, {Encoding::kUtf8Mark, "UTF-8 with mark"},
+        {Encoding::kUtf16Le, "UTF-16 LE"}, {Encoding::kUtf16Be, "UTF-16 BE"},
+        {Encoding::kLatin1, "Latin-1"},
+    };
+    const std::pair<std::u32string, const char*> line_ends[] = {
+        {U"\r\n", "CR LF"}, {U"\n", "LF"}, {U"\r", "CR"}};
+    for (const auto& [encoding, encoding_name] : encodings) {
+        for (const auto& [eol, eol_name] : line_ends) {
+            std::u32string text = join_lines(matrix_lines(), eol);
+            const std::string what = std::string(encoding_name) + ", " + eol_name;
+            expect_distinct(parse_correction_matrix(encode(text, encoding), U'.'), what);
+            text.resize(text.size() - eol.size());  // no break after the last line
+            expect_distinct(parse_correction_matrix(encode(text, encoding), U'.'),
+                            what + ", no final break");
+        }
+    }
+}
+
+TEST(ParseCorrectionMatrix, LaterLinesHeaderAndLabelsAreNotRead) {
+    auto lines = matrix_lines();
+    lines[0] = U"\U0001F600 anything, even \"quotes\"\t";
+    lines[5] = U"";
+    lines[6] = U"label with blanks and \u00e9" + lines[6].substr(lines[6].find(U','));
+    lines.push_back(U"not a matrix line,x,,,");
+    lines.push_back(U"");
+    expect_distinct(parse_correction_matrix(encode(join_lines(lines), Encoding::kUtf16Le), U'.'),
+                    "extra lines");
+}
+
+TEST(ParseCorrectionMatrix, BlanksExponentsAndBothSeparators) {
+    const auto point_value = [](int r, int c) -> std::u32string {
+        switch ((r + c) % 4) {
+            case 0:
+                return U"  1.5e-3 ";
+            case 1:
+                return U"-2.5E+1";
+            case 2:
+                return U"+.25";
+            default:
+                return U"7";
+        }
+    };
+    const auto comma_value = [](int r, int c) -> std::u32string {
+        return (r + c) % 2 == 0 ? U" 1e-3" : U"-4 ";  // a comma cannot stand inside a field
+    };
+    const CorrectionMatrix point = parse_correction_matrix(matrix_file(point_value), U'.');
+    const CorrectionMatrix comma = parse_correction_matrix(matrix_file(comma_value), U',');
+    const double point_expected[] = {0.0015, -25.0, 0.25, 7.0};
+    for (int r = 0; r < kMatrixSize; ++r) {
+        for (int c = 0; c < kMatrixSize; ++c) {
+            ASSERT_EQ(point[r][c], point_expected[(r + c) % 4]) << r << "," << c;
+            ASSERT_EQ(comma[r][c], (r + c) % 2 == 0 ? 0.001 : -4.0) << r << "," << c;
+        }
+    }
+}
+
+// The file's lines with line `index` replaced, and only its first `count` lines.
+std::vector<std::u32string> with_line(std::size_t index, std::u32string line) {
+    auto lines = matrix_lines();
+    lines[index] = std::move(line);
+    return lines;
+}
+std::vector<std::u32string> first_lines(std::size_t count) {
+    auto lines = matrix_lines();
+    lines.resize(count);
+    return lines;
+}
+
+// Row 0's line (line index 6) built from a label and the given fields.
+std::u32string data_line(std::size_t values, std::u32string_view after = U",") {
+    std::u32string line = U"r0";
+    for (std::size_t c = 0; c < values; ++c)
+        line += U"," + distinct_value(0, static_cast<int>(c));
+    return line + std::u32string(after);
+}
+
+struct FailureCase {
+    const char* what;
+    std::string bytes;
+    std::string message;
+    std::optional<std::int64_t> line;
+    char32_t separator = U'.';
+};
+
+TEST(ParseCorrectionMatrix, FailuresNameTheExactMessageAndLine) {
+    const auto file = [](const std::vector<std::u32string>& lines) {
+        return encode(join_lines(lines), Encoding::kPlain);
+    };
+    std::u32string integer_line = U"r0";
+    for (int c = 0; c < kMatrixSize - 1; ++c)
+        integer_line += U",1";
+    auto bad_cell = matrix_lines();
+    bad_cell[20].replace(bad_cell[20].find(U",1.014003,"), 10, U", 1.5 x ,");
+
+    const std::vector<FailureCase> cases = {
+        {"empty file", "", msg::list_index_out_of_bounds(6), {}},
+        {"three lines", file(first_lines(3)), msg::list_index_out_of_bounds(6), {}},
+        {"header only", file(first_lines(6)), msg::list_index_out_of_bounds(6), {}},
+        {"100 lines", file(first_lines(100)), msg::list_index_out_of_bounds(100), {}},
+        {"124 lines", file(first_lines(124)), msg::list_index_out_of_bounds(124), {}},
+        {"NUL ends the text at line 50",
+         file(first_lines(50)) + std::string(1, '\0') + file(matrix_lines()),
+         msg::list_index_out_of_bounds(50),
+         {}},
+        {"UTF-16 NUL ends the text at line 40",
+         encode(join_lines(first_lines(40)) + U'\0' + join_lines(matrix_lines()),
+                Encoding::kUtf16Be),
+         msg::list_index_out_of_bounds(40),
+         {}},
+        {"121 commas", file(with_line(6, data_line(120))), std::string(msg::kRangeCheckError), 7},
+        {"121 commas win over bad values", file(with_line(8, U"x" + std::u32string(121, U','))),
+         std::string(msg::kRangeCheckError), 9},
+        {"118 commas", file(with_line(6, data_line(117))), msg::too_few_matrix_values(7, 117), 7},
+        {"118 commas, no closing comma", file(with_line(6, data_line(118, U""))),
+         msg::too_few_matrix_values(7, 118), 7},
+        {"an empty data line", file(with_line(124, U"")), msg::too_few_matrix_values(125, 0), 125},
+        {"119 commas with a closing comma: empty last value", file(with_line(6, data_line(118))),
+         msg::not_a_valid_float(""), 7},
+        {"two commas in a row", file(with_line(6, U"r0,1,,1" + data_line(116).substr(2))),
+         msg::not_a_valid_float(""), 7},
+        {"bad value quoted with its blanks", file(bad_cell), msg::not_a_valid_float(" 1.5 x "), 21},
+        {"text after the 120th comma runs into the last value",
+         file(with_line(6, data_line(119, U",xyz"))), msg::not_a_valid_float("1.000118,xy"), 7},
+        {"text after the 120th comma, comma separator", file(with_line(6, integer_line + U",2,75")),
+         msg::not_a_valid_float("2,7"), 7, U','},
+        {"full stop under a comma separator", file(matrix_lines()),
+         msg::not_a_valid_float("1.000000"), 7, U','},
+        {"quoted text outside ASCII, from Latin-1",
+         encode(join_lines(with_line(6, data_line(118, U"") + U",2\u00b0,")), Encoding::kLatin1),
+         msg::not_a_valid_float("2\xC2\xB0"), 7},
+        {"overflow", file(with_line(30, data_line(118, U"") + U",1e309,")),
+         std::string(msg::kFloatOverflow), 31},
+        {"exponent too large to evaluate", file(with_line(30, data_line(118, U"") + U",1e5000,")),
+         msg::not_a_valid_float("1e5000"), 31},
+        {"an earlier bad row comes before missing lines", file([] {
+             auto lines = first_lines(100);
+             lines[9] = data_line(118, U"") + U",x,";
+             return lines;
+         }()),
+         msg::not_a_valid_float("x"), 10},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_correction_matrix(c.bytes, c.separator);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const RunError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+            EXPECT_EQ(e.line, c.line) << c.what;
+        }
+    }
+}
+
+TEST(ParseCorrectionMatrix, NineteenCommasTakeTheLastValueUpToTheLineEnd) {
+    auto lines = matrix_lines();
+    lines[6] = data_line(119, U"");
+    lines[124].pop_back();
+    lines[124] += U" ";  // blanks after the last value are part of it, and allowed
+    expect_distinct(parse_correction_matrix(encode(join_lines(lines), Encoding::kPlain), U'.'),
+                    "no closing comma");
+}
+
+TEST(ParseCorrectionMatrix, UnderflowIsNoError) {
+    auto lines = matrix_lines();
+    lines[6] = data_line(118, U"") + U",1e-400,";
+    const CorrectionMatrix m =
+        parse_correction_matrix(encode(join_lines(lines), Encoding::kPlain), U'.');
+    EXPECT_EQ(m[0][118], 0.0);
+    EXPECT_EQ(m[0][117], distinct_double(0, 117));
+}
+
+TEST(ParseCorrectionMatrix, TooFewValuesMessage) {
+    EXPECT_EQ(msg::too_few_matrix_values(9, 118),
+              "Line 9 holds 118 values, not the 119 a data line needs");
+    EXPECT_EQ(msg::too_few_matrix_values(125, 1),
+              "Line 125 holds 1 value, not the 119 a data line needs");
+}
+
+class ReadCorrectionMatrix : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kalvenor-matrix-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path write(const std::string& name, const std::string& bytes) {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ReadCorrectionMatrix, ReadsAFile) {
+    const auto path = write("matrix.csv", matrix_file(distinct_value, Encoding::kUtf8Mark));
+    expect_distinct(read_correction_matrix(path, U'.'), "file");
+}
+
+TEST_F(ReadCorrectionMatrix, OpenErrorsNameTheAbsolutePathAndTheReason) {
+    const auto missing = dir_ / "missing.csv";
+    std::filesystem::create_directory(dir_ / "folder.csv");
+    std::filesystem::create_symlink("missing.csv", dir_ / "link.csv");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+
+    const std::vector<std::pair<std::filesystem::path, std::string>> cases = {
+        {missing, msg::cannot_open_file(missing.string(), "No such file or directory")},
+        {"missing.csv", msg::cannot_open_file(missing.string(), "No such file or directory")},
+        {"folder.csv", msg::cannot_open_file((dir_ / "folder.csv").string(), "Is a directory")},
+        {"link.csv",  // the link as given, not where it points
+         msg::cannot_open_file((dir_ / "link.csv").string(), "No such file or directory")},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            read_correction_matrix(path, U'.');
+            ADD_FAILURE() << path << ": no error";
+        } catch (const RunError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+            EXPECT_FALSE(e.line.has_value());
+        }
+    }
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(ReadCorrectionMatrix, NoAccessIsAnOpenError) {
+    const auto path = write("locked.csv", matrix_file());
+    ::chmod(path.c_str(), 0);
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    // Root reads anything: the check runs in a child that gives up root first.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 3;
+        if (::getuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+            try {
+                read_correction_matrix(path, U'.');
+                status = 1;
+            } catch (const RunError& e) {
+                status = std::string(e.what()) ==
+                                 msg::cannot_open_file(path.string(), "Permission denied")
+                             ? 0
+                             : 2;
+            }
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: other message, 3: could not drop root";
+}
+
+}  // namespace
+}  // namespace kalvenor
