@@ -1,0 +1,118 @@
+// Writes the hand-made seed inputs of the fuzz targets into a folder:
+//   <folder>/fuzz_matrix_reader/*    one byte choosing the decimal separator, then a file
+//   <folder>/fuzz_correction_pass/*  one byte of flags (bit 0: statistics), then a file
+// Small on purpose: each seed shows the fuzzer one shape that the readers accept.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/record_builder.hpp"
+
+namespace fs = std::filesystem;
+using kalvenor::BinRecordLayout;
+using kalvenor::tools::RecordSpec;
+
+namespace {
+
+void write_seed(const fs::path& folder, const std::string& name, std::uint8_t first,
+                const std::string& bytes) {
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.put(static_cast<char>(first));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string matrix_text(const std::string& value, const std::string& eol, int data_lines) {
+    std::string t;
+    for (int i = 0; i < 6; ++i)
+        t += "header " + std::to_string(i) + eol;
+    for (int r = 0; r < data_lines; ++r) {
+        t += "row" + std::to_string(r) + ",";
+        for (int c = 0; c < 119; ++c)
+            t += value + ",";
+        t += eol;
+    }
+    return t;
+}
+
+std::string utf16(const std::string& ascii, bool little_endian) {
+    std::string out = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char ch : ascii) {
+        if (little_endian) {
+            out += ch;
+            out += '\0';
+        } else {
+            out += '\0';
+            out += ch;
+        }
+    }
+    return out;
+}
+
+void matrix_seeds(const fs::path& folder) {
+    write_seed(folder, "plain", '.', matrix_text("1", "\r\n", 119));
+    write_seed(folder, "numbers", '.', matrix_text(" -1.25e-3 ", "\n", 119));
+    write_seed(folder, "comma", ',', matrix_text("+0,975", "\r", 119));
+    write_seed(folder, "bom-utf8", '.', "\xEF\xBB\xBF" + matrix_text("1.5", "\n", 119));
+    write_seed(folder, "utf16le", '.', utf16(matrix_text("2", "\r\n", 119), true));
+    write_seed(folder, "utf16be", '.', utf16(matrix_text("2", "\n", 119), false));
+    write_seed(folder, "short", '.', matrix_text("1", "\n", 94));
+    write_seed(folder, "latin1", '.', "\xB5m\n" + matrix_text("0.5", "\n", 119));
+}
+
+// A disc group: the four corner grains, a few others, and a whole-disc record.
+void disc(std::vector<std::uint8_t>& file, BinRecordLayout layout, int run, int position,
+          int shift) {
+    RecordSpec r{.version = kalvenor::tools::default_version(layout),
+                 .run = run,
+                 .set = 1,
+                 .position = position,
+                 .point_count = 2};
+    const struct {
+        int grain, x, y;
+    } grains[] = {{1, 100, 500},  {2, 145, 500}, {10, 500, 500}, {55, 300, 300},
+                  {91, 100, 100}, {0, 0, 0},     {100, 500, 100}};
+    for (const auto& g : grains) {
+        r.grain = g.grain;
+        r.x = g.x + shift;
+        r.y = g.y - shift;
+        r.dose = 10.0f + static_cast<float>(g.grain);
+        r.seed = static_cast<std::uint8_t>(g.grain);
+        kalvenor::tools::append_record(file, layout, r);
+    }
+}
+
+void pass_seeds(const fs::path& folder) {
+    const struct {
+        BinRecordLayout layout;
+        const char* name;
+    } layouts[] = {{BinRecordLayout::Header272, "v4"},
+                   {BinRecordLayout::Header447, "v7"},
+                   {BinRecordLayout::Header507, "v8"}};
+    for (const auto& l : layouts) {
+        std::vector<std::uint8_t> file;
+        disc(file, l.layout, 1, 1, 0);
+        disc(file, l.layout, 1, 2, 3);
+        disc(file, l.layout, 2, 1, 1);
+        const std::string bytes(file.begin(), file.end());
+        write_seed(folder, l.name, 0, bytes);
+        write_seed(folder, std::string(l.name) + "-stats", 1, bytes);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: kalvenor-fuzz-seeds FOLDER\n";
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    matrix_seeds(folder / "fuzz_matrix_reader");
+    pass_seeds(folder / "fuzz_correction_pass");
+    return 0;
+}
