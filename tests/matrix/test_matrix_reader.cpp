@@ -25,11 +25,24 @@ using testing::join_lines;
 using testing::matrix_file;
 using testing::matrix_lines;
 
+const CorrectionMatrix& distinct_matrix() {
+    static const CorrectionMatrix m = [] {
+        CorrectionMatrix e{};
+        for (int r = 0; r < kMatrixSize; ++r) {
+            for (int c = 0; c < kMatrixSize; ++c)
+                e[r][c] = distinct_double(r, c);
+        }
+        return e;
+    }();
+    return m;
+}
+
 void expect_distinct(const CorrectionMatrix& m, const std::string& what) {
+    const CorrectionMatrix& expected = distinct_matrix();
     int wrong = 0;
     for (int r = 0; r < kMatrixSize; ++r) {
         for (int c = 0; c < kMatrixSize; ++c) {
-            if (m[r][c] != distinct_double(r, c) && ++wrong <= 3) {
+            if (m[r][c] != expected[r][c] && ++wrong <= 3) {
                 ADD_FAILURE() << what << ": cell (" << r << ", " << c << ") is " << m[r][c];
             }
         }
@@ -44,9 +57,10 @@ TEST(ParseCorrectionMatrix, EveryEncodingAndLineEnd) {
     };
     const std::pair<std::u32string, const char*> line_ends[] = {
         {U"\r\n", "CR LF"}, {U"\n", "LF"}, {U"\r", "CR"}};
+    const auto lines = matrix_lines();
     for (const auto& [encoding, encoding_name] : encodings) {
         for (const auto& [eol, eol_name] : line_ends) {
-            std::u32string text = join_lines(matrix_lines(), eol);
+            std::u32string text = join_lines(lines, eol);
             const std::string what = std::string(encoding_name) + ", " + eol_name;
             expect_distinct(parse_correction_matrix(encode(text, encoding), U'.'), what);
             text.resize(text.size() - eol.size());  // no break after the last line
