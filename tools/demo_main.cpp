@@ -1,0 +1,114 @@
+// kalvenor-demo: writes demo data for trying Kalvenor out and for its benchmark.
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "runtime/utf8.hpp"
+#include "tools/byte_size.hpp"
+#include "tools/demo_binfile.hpp"
+#include "tools/demo_matrix.hpp"
+#include "tools/streamed_file.hpp"
+
+namespace {
+
+using namespace kalvenor::tools;
+
+void write_text(const std::string& path, const std::string& text) {
+    StreamedFile out(path);
+    out.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    out.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Writes demo data for Kalvenor: a correction matrix, a single-grain BIN/BINX "
+        "file, and large files for the benchmark. The same command writes the same "
+        "bytes every time.",
+        "kalvenor-demo"};
+    app.require_subcommand(1);
+
+    std::string matrix_path;
+    std::string separator_text = ".";
+    CLI::App* matrix = app.add_subcommand("matrix", "Write a demo correction matrix (CSV)");
+    matrix->add_option("OUT", matrix_path, "The CSV file to write")->required();
+    matrix
+        ->add_option("--decimal-separator", separator_text,
+                     "Character between a value's integer part and its fraction (default '.')")
+        ->type_name("C")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                const std::optional<char32_t> c = kalvenor::decode_single_utf8(value);
+                if (!c) return "must be a single character";
+                // A comma would split every value into two fields of the line.
+                if (*c == U',') return "cannot be a comma: commas separate the values";
+                if ((*c >= U'0' && *c <= U'9') || *c == U'+' || *c == U'-' || *c == U'e' ||
+                    *c == U'E' || *c <= U' ')
+                    return "cannot be a digit, sign, exponent letter, blank or control character";
+                return "";
+            },
+            ""));
+
+    std::string binfile_path;
+    int version = 8;
+    CLI::App* binfile = app.add_subcommand(
+        "binfile",
+        "Write a demo single-grain data file: positions 1-24, two sets of runs, 100 grains "
+        "per disc with slightly shifted and turned grids, whole-disc records among them");
+    binfile->add_option("OUT", binfile_path, "The data file to write")->required();
+    binfile
+        ->add_option("--version", version,
+                     "File version: 3 or 4 (272-byte headers), "
+                     "6 or 7 (447), 8 (507); default 8")
+        ->check(CLI::IsMember({3, 4, 6, 7, 8}));
+
+    std::string large_path;
+    std::uint64_t size = 0;
+    CLI::App* large =
+        app.add_subcommand("large",
+                           "Write a version-8 single-grain data file of about the given size, "
+                           "streamed to disk (positions 1-48, run after run)");
+    large->add_option("OUT", large_path, "The data file to write")->required();
+    large
+        ->add_option_function<std::string>(
+            "--size", [&size](const std::string& text) { size = *parse_byte_size(text); },
+            "At least this many bytes; the file ends with the disc run that reaches it. "
+            "A number with an optional K, M, G or T (powers of 1024): 256M, 1G")
+        ->type_name("BYTES")
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return parse_byte_size(value) ? "" : "must be a size such as 4096, 256M or 1G";
+            },
+            ""));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int rc = app.exit(e);
+        return rc == 0 ? 0 : 2;
+    }
+
+    try {
+        if (matrix->parsed()) {
+            write_text(matrix_path,
+                       demo_matrix_text(*kalvenor::decode_single_utf8(separator_text)));
+        } else if (binfile->parsed()) {
+            StreamedFile out(binfile_path);
+            write_demo_binfile(out, static_cast<std::uint16_t>(version));
+            out.commit();
+        } else if (large->parsed()) {
+            StreamedFile out(large_path);
+            write_large_binfile(out, size);
+            out.commit();
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "kalvenor-demo: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

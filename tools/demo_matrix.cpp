@@ -1,0 +1,58 @@
+#include "tools/demo_matrix.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "runtime/utf8.hpp"
+
+namespace kalvenor::tools {
+
+namespace {
+constexpr int kCells = 119;
+constexpr double kCentre = 59.0;
+}  // namespace
+
+double demo_matrix_factor(int row, int column) {
+    // u runs with x, v with y, both from -1 to 1 across the matrix.
+    const double u = (column - kCentre) / kCentre;
+    const double v = (kCentre - row) / kCentre;
+    const double du = u + 0.35;
+    const double dv = v - 0.25;
+    const double hot_spot = 0.08 * std::exp(-(du * du + dv * dv) / (2 * 0.2 * 0.2));
+    return 1.0 + 0.06 * u - 0.035 * v - 0.02 * (u * u + v * v) + hot_spot;
+}
+
+std::string demo_matrix_text(char32_t decimal_separator) {
+    const std::string separator = encode_utf8(decimal_separator);
+    std::string text;
+    if (decimal_separator > 0x7F) text = "\xEF\xBB\xBF";
+    text +=
+        "Kalvenor demo correction matrix\r\n"
+        "Source: demo beta source (generated, not measured)\r\n"
+        "Date: 2024-01-15\r\n"
+        "Values: relative dose rate per cell; 1 = mean over the disc\r\n"
+        "Grid: 119 x 119 cells; row 0 at the largest y; column 0 at the smallest x\r\n"
+        "\r\n";
+    for (int r = 0; r < kCells; ++r) {
+        text += "row " + std::to_string(r) + ",";
+        for (int c = 0; c < kCells; ++c) {
+            char digits[32];
+            // Always fits: the factor lies near 1.
+            const char* end = std::to_chars(digits, digits + sizeof digits,
+                                            demo_matrix_factor(r, c), std::chars_format::fixed, 6)
+                                  .ptr;
+            for (const char* p = digits; p != end; ++p) {
+                if (*p == '.') {
+                    text += separator;
+                } else {
+                    text += *p;
+                }
+            }
+            text += ',';
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace kalvenor::tools
