@@ -2,6 +2,7 @@
 // The texts with which the window and the command-line tool word what a
 // correction pass did.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,5 +17,16 @@ std::string unsupported_version(std::uint16_t version);
 
 // "Dose field corrected bin-file <path> succesfully stored"
 std::string corrected_file_stored(std::string_view output_path);
+
+// A record whose lengths the walk cannot follow. Every such message starts with this.
+inline constexpr std::string_view kInvalidRecord = "Invalid record";
+
+// "Invalid record: PointCount <n> is negative"
+std::string invalid_record_negative_count(std::int32_t point_count);
+// "Invalid record: RecordLength <n> does not match PointCount <m> (expected <k>)"
+std::string invalid_record_length(std::int32_t record_length, std::int32_t point_count,
+                                  std::int64_t expected);
+// "Invalid record: RecordLength <n> is shorter than its <h>-byte header"
+std::string invalid_record_too_short(std::int32_t record_length, std::size_t header_size);
 
 }  // namespace kalvenor::msg

@@ -21,7 +21,7 @@ class BinRecordHeader {
   public:
     // `bytes` must hold at least header_size(layout) bytes.
     BinRecordHeader(BinRecordLayout layout, std::uint8_t* bytes)
-        : spec_(&layout_spec(layout)), bytes_(bytes) {}
+        : layout_(layout), spec_(&layout_spec(layout)), bytes_(bytes) {}
 
     // Integer fields widened to 32-bit signed: unsigned 8- and 16-bit fields are
     // zero-extended, signed 16-bit fields sign-extended.
@@ -44,12 +44,14 @@ class BinRecordHeader {
     // RecordLength - header size: from the end of this header to the next record.
     std::int64_t SkipDistance() const;
 
+    BinRecordLayout layout() const { return layout_; }
     std::size_t size() const { return spec_->header_size; }
     const std::uint8_t* data() const { return bytes_; }
 
   private:
     std::int32_t integer(FieldSpec field) const;
 
+    BinRecordLayout layout_;
     const LayoutSpec* spec_;
     std::uint8_t* bytes_;
 };

@@ -1,0 +1,121 @@
+#include "binfile/correction_pass.hpp"
+
+#include <system_error>
+
+#include "binfile/atomic_output.hpp"
+#include "binfile/disc_geometry.hpp"
+#include "binfile/dose_correction.hpp"
+#include "binfile/input_file.hpp"
+#include "binfile/record_walk.hpp"
+#include "runtime/run_error.hpp"
+#include "stats/disc_pos.hpp"
+#include "stats/statistics_report.hpp"
+
+namespace kalvenor {
+
+namespace {
+
+class Correction : public WalkVisitor {
+  public:
+    Correction(const CorrectionMatrix& matrix, bool statistics)
+        : matrix_(matrix), statistics_(statistics) {}
+
+    bool disc_group(const DiscGroup& group) override {
+        if (group.reference_count != 4) {
+            incomplete_group_ = group.offset;
+            return false;
+        }
+        geometry_ = compute_disc_geometry(group.reference);
+        if (statistics_) {
+            const GrainXY g1 = group.reference[0], g100 = group.reference[3];
+            AddDiscPos(discs_, group.key.run, group.key.set, group.key.position, g1.x, g1.y, g100.x,
+                       g100.y, geometry_.CornerSpacing, geometry_.CentreX, geometry_.CentreY);
+        }
+        return true;
+    }
+
+    void record(BinRecordHeader& header, std::uint64_t) override {
+        // Whole-disc records and records without data are copied as they are; every
+        // other record uses the geometry in force, whichever disc it belongs to.
+        if (header.Grain() == 0 || header.PointCount() == 0) return;
+        const MatrixCell cell = matrix_cell(geometry_, header.XCoord(), header.YCoord());
+        const auto row = static_cast<std::size_t>(cell.row);
+        const auto column = static_cast<std::size_t>(cell.column);
+        if (const auto dose = corrected_dose(header.DoseField(), matrix_[row][column])) {
+            header.SetDoseField(*dose);
+        }
+    }
+
+    std::uint64_t incomplete_group() const { return incomplete_group_; }
+    DiscPosList& discs() { return discs_; }
+
+  private:
+    const CorrectionMatrix& matrix_;
+    bool statistics_;
+    DiscGeometry geometry_;  // zero until the first disc group
+    DiscPosList discs_;      // this pass's discs only
+    std::uint64_t incomplete_group_ = 0;
+};
+
+std::filesystem::path absolute_input(const std::filesystem::path& input) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(input, error);
+    if (error || input.empty()) {
+        fail(msg::cannot_open_file(input.string(), system_reason(error ? error.value() : ENOENT)));
+    }
+    return path;
+}
+
+std::uint16_t read_version(const InputFile& input) {
+    std::uint8_t bytes[2];
+    if (input.size() < sizeof bytes) fail(msg::kStreamReadError);
+    input.read_exact(0, bytes, sizeof bytes);
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+}  // namespace
+
+std::filesystem::path corrected_file_path(const std::filesystem::path& input,
+                                          BinRecordLayout layout) {
+    const std::string& path = input.native();
+    const std::size_t separator = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool has_extension =
+        dot != std::string::npos && (separator == std::string::npos || dot > separator);
+    const std::string stem = has_extension ? path.substr(0, dot) : path;
+    return stem + (layout == BinRecordLayout::Header272 ? "_UniCorr.BIN" : "_UniCorr.binx");
+}
+
+CorrectionOutcome correct_bin_file(const std::filesystem::path& input,
+                                   const CorrectionMatrix& matrix,
+                                   const CorrectionOptions& options) {
+    const std::filesystem::path path = absolute_input(input);
+    const InputFile in(path);
+    CorrectionOutcome outcome;
+    outcome.version = read_version(in);
+    const std::optional<BinRecordLayout> layout = layout_for_version(outcome.version);
+    if (!layout) {
+        outcome.kind = CorrectionOutcome::Kind::UnsupportedVersion;
+        return outcome;
+    }
+
+    outcome.output = corrected_file_path(path, *layout);
+    AtomicOutput output(outcome.output);
+    Correction correction(matrix, options.statistics);
+    if (walk_records(in, *layout, &output, correction, options.progress) == WalkEnd::Stopped) {
+        outcome.kind = CorrectionOutcome::Kind::IncompleteDiscGroup;
+        outcome.group_offset = correction.incomplete_group();
+        return outcome;  // the temporary file goes with `output`
+    }
+    // The report comes before the file is put in place, so that a report that fails
+    // leaves no output either.
+    if (options.statistics) {
+        outcome.report =
+            StatisticsReport(correction.discs(), path.string(), options.decimal_separator);
+    }
+    output.commit();
+    outcome.kind = CorrectionOutcome::Kind::Corrected;
+    return outcome;
+}
+
+}  // namespace kalvenor

@@ -1,0 +1,44 @@
+#pragma once
+// Where a disc's grain grid lies, from the recorded coordinates of its four corner
+// grains 1, 10, 91 and 100, and which correction-matrix cell lies under a grain.
+
+#include <array>
+#include <cstdint>
+
+namespace kalvenor {
+
+struct GrainXY {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const GrainXY&, const GrainXY&) = default;
+};
+
+// The reference grains in the order 1, 10, 91, 100.
+inline constexpr std::array<std::int32_t, 4> kReferenceGrains{1, 10, 91, 100};
+using ReferenceCoords = std::array<GrainXY, 4>;
+
+// Index of `grain` in kReferenceGrains, or -1 when it is no reference grain.
+int reference_index(std::int32_t grain);
+
+struct DiscGeometry {
+    std::int32_t CentreX = 0;
+    std::int32_t CentreY = 0;
+    double CornerSpacing = 0;
+};
+
+// The corner spacing is the mean of the two mean opposite side lengths; the centre
+// the mean of the four corners, rounded halves to even. Differences, squares and
+// sums are checked 32-bit integers ("Integer overflow").
+DiscGeometry compute_disc_geometry(const ReferenceCoords& reference);
+
+struct MatrixCell {
+    int row = 0;
+    int column = 0;
+};
+
+// The cell under a grain at (x, y): 63.78 cells per corner spacing, the centre on
+// cell (59, 59), rows running against y, clamped to 0..118. A corner spacing of 0
+// fails with "Floating point division by zero".
+MatrixCell matrix_cell(const DiscGeometry& geometry, std::int32_t x, std::int32_t y);
+
+}  // namespace kalvenor

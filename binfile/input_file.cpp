@@ -1,0 +1,43 @@
+#include "binfile/input_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runtime/run_error.hpp"
+
+namespace kalvenor {
+
+namespace {
+[[noreturn]] void cannot_open(const std::filesystem::path& path, int error_number) {
+    fail(msg::cannot_open_file(path.string(), system_reason(error_number)));
+}
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) cannot_open(path, errno);
+    fd_ = UniqueFd(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) cannot_open(path, errno);
+    // A folder opens for reading on POSIX systems, but it is no file to read.
+    if (S_ISDIR(st.st_mode)) cannot_open(path, EISDIR);
+    size_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+void InputFile::read_exact(std::uint64_t offset, void* destination, std::size_t n) const {
+    auto* p = static_cast<unsigned char*>(destination);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd_.get(), p, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) fail(msg::kStreamReadError);
+        p += got;
+        offset += static_cast<std::uint64_t>(got);
+        n -= static_cast<std::size_t>(got);
+    }
+}
+
+}  // namespace kalvenor

@@ -1,0 +1,31 @@
+#pragma once
+// A data file opened for reading. Its size is taken once, when it is opened, and
+// that is where the file ends for the pass: bytes appended later are not read, and
+// a file that shrinks meanwhile fails with "Stream read error".
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "binfile/unique_fd.hpp"
+
+namespace kalvenor {
+
+class InputFile {
+  public:
+    // Fails with "Cannot open file \"<path>\". <reason>", also when `path` names a
+    // folder. `path` should be absolute, as the message names it as given.
+    explicit InputFile(const std::filesystem::path& path);
+
+    std::uint64_t size() const { return size_; }
+
+    // Reads exactly `n` bytes at `offset` into `destination`; "Stream read error"
+    // when the file holds fewer or the system fails to read them.
+    void read_exact(std::uint64_t offset, void* destination, std::size_t n) const;
+
+  private:
+    UniqueFd fd_;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace kalvenor

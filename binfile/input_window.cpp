@@ -1,0 +1,83 @@
+#include "binfile/input_window.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kalvenor {
+
+InputWindow::InputWindow(const InputFile& input, AtomicOutput* output)
+    : input_(input), output_(output), buffer_(new std::uint8_t[kCapacity]) {}
+
+void InputWindow::set_mark(std::uint64_t offset) {
+    mark_ = std::max(mark_, offset);
+}
+
+void InputWindow::emit(const std::uint8_t* data, std::size_t n) {
+    if (output_ != nullptr && n > 0) output_->write(data, n);
+}
+
+void InputWindow::emit_until(std::uint64_t offset) {
+    if (emitted_ >= offset) return;
+    const std::uint64_t buffered_end = base_ + length_;
+    if (emitted_ < buffered_end) {
+        const std::uint64_t end = std::min(offset, buffered_end);
+        emit(buffer_.get() + (emitted_ - base_), static_cast<std::size_t>(end - emitted_));
+        emitted_ = end;
+    }
+    // What lies beyond the buffer (a long data block the walk stepped over) goes
+    // through the buffer in whole chunks, or is skipped when there is no output.
+    if (output_ == nullptr) {
+        emitted_ = offset;
+        return;
+    }
+    while (emitted_ < offset) {
+        const auto n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kCapacity, offset - emitted_));
+        input_.read_exact(emitted_, buffer_.get(), n);
+        base_ = emitted_;
+        length_ = n;
+        emit(buffer_.get(), n);
+        emitted_ += n;
+    }
+}
+
+std::uint8_t* InputWindow::fetch(std::uint64_t offset, std::size_t n) {
+    const std::uint64_t end = offset + n;
+    if (offset >= base_ && end <= base_ + length_) return buffer_.get() + (offset - base_);
+    if (end - mark_ > kCapacity) return nullptr;
+
+    // Slide: write out and drop what lies before the mark, keep the rest, fill up.
+    emit_until(mark_);
+    const std::uint64_t buffered_end = base_ + length_;
+    if (mark_ >= buffered_end) {
+        length_ = 0;
+    } else {
+        const auto drop = static_cast<std::size_t>(mark_ - base_);
+        length_ -= drop;
+        std::memmove(buffer_.get(), buffer_.get() + drop, length_);
+    }
+    base_ = mark_;
+    const std::uint64_t fill_from = base_ + length_;
+    const auto fill = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kCapacity - length_, input_.size() - fill_from));
+    input_.read_exact(fill_from, buffer_.get() + length_, fill);
+    length_ += fill;
+    return buffer_.get() + (offset - base_);
+}
+
+std::uint8_t* InputWindow::fetch_far(std::uint64_t offset, std::size_t n) {
+    if (!far_) far_.reset(new std::uint8_t[kFarCapacity]);
+    if (offset < far_base_ || offset + n > far_base_ + far_length_) {
+        far_base_ = offset;
+        far_length_ =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kFarCapacity, input_.size() - offset));
+        input_.read_exact(far_base_, far_.get(), far_length_);
+    }
+    return far_.get() + (offset - far_base_);
+}
+
+void InputWindow::flush() {
+    emit_until(mark_);
+}
+
+}  // namespace kalvenor

@@ -1,0 +1,51 @@
+#pragma once
+// The record walk shared by the correction pass and the file scan: every record
+// in file order, stepping by PointCount, and at each disc group (a grain-1 record
+// with data) a look-ahead over the records with the same DiscKey, stepping by
+// RecordLength, to find the group's reference grains.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "binfile/atomic_output.hpp"
+#include "binfile/disc_geometry.hpp"
+#include "binfile/input_file.hpp"
+#include "binfile/record_header.hpp"
+#include "binfile/record_layout.hpp"
+
+namespace kalvenor {
+
+struct DiscGroup {
+    std::uint64_t offset = 0;  // of the grain-1 record that opens it
+    std::uint64_t end = 0;     // where the look-ahead stopped: the next key, or the end
+    DiscKey key;
+    // How often each reference grain (1, 10, 91, 100) was met, and their sum.
+    std::array<std::int32_t, 4> found{};
+    std::int32_t reference_count = 0;
+    // The reference coordinates after the look-ahead. A grain the group lacks keeps
+    // the coordinates of the last group that had it (or 0).
+    ReferenceCoords reference;
+};
+
+class WalkVisitor {
+  public:
+    virtual ~WalkVisitor() = default;
+    // A disc group's look-ahead is done. Returning false ends the walk here.
+    virtual bool disc_group(const DiscGroup& group) = 0;
+    // Every record, in file order, after the group it opens (if any). The header may
+    // be edited; with an output, the edited bytes are what is written.
+    virtual void record(BinRecordHeader& header, std::uint64_t offset) = 0;
+};
+
+using ProgressCallback = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+enum class WalkEnd { Completed, Stopped };
+
+// Walks `input` from byte 0 to its end. With an `output`, every byte is written to
+// it, headers as the visitor left them. Run-time errors carry the byte offset of
+// the record where they happened.
+WalkEnd walk_records(const InputFile& input, BinRecordLayout layout, AtomicOutput* output,
+                     WalkVisitor& visitor, const ProgressCallback& progress = {});
+
+}  // namespace kalvenor
