@@ -1,0 +1,248 @@
+// Runs kalvenor-cli matrix as a user would and checks its output, stderr and exit
+// status.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../matrix/matrix_text.hpp"
+#include "matrix/matrix_messages.hpp"
+#include "runtime/run_error.hpp"
+
+namespace kalvenor {
+namespace {
+
+using testing::distinct_value;
+using testing::encode;
+using testing::Encoding;
+using testing::join_lines;
+using testing::matrix_file;
+using testing::matrix_lines;
+using testing::utf8;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class MatrixCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* bin = std::getenv("KALVENOR_BIN_DIR");
+        ASSERT_NE(bin, nullptr) << "KALVENOR_BIN_DIR is not set";
+        cli_ = std::filesystem::path(bin) / "kalvenor-cli";
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kalvenor-cli-matrix-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    static std::string slurp(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // `args` go to the shell as they stand; the locale is C unless `env` says else.
+    CliRun run(const std::string& args, const std::string& env = "LC_ALL=C",
+               const std::string& stdout_to = "") {
+        const auto out = dir_ / "stdout";
+        const auto err = dir_ / "stderr";
+        const std::string command = env + " '" + cli_.string() + "' " + args + " >'" +
+                                    (stdout_to.empty() ? out.string() : stdout_to) + "' 2>'" +
+                                    err.string() + "'";
+        const int rc = std::system(command.c_str());
+        CliRun result;
+        result.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        result.out = stdout_to.empty() ? slurp(out) : "";
+        result.err = slurp(err);
+        return result;
+    }
+
+    std::filesystem::path cli_;
+    std::filesystem::path dir_;
+};
+
+// What --dump must print: each value as the C library converts and prints it.
+std::string expected_dump(const testing::ValueText& value) {
+    std::string out;
+    for (int r = 0; r < kMatrixSize; ++r) {
+        for (int c = 0; c < kMatrixSize; ++c) {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g",
+                          std::strtod(utf8(value(r, c)).c_str(), nullptr));
+            out += (c > 0 ? "," : "") + std::string(buf);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::u32string varied_value(int r, int c) {
+    if (r != c) return distinct_value(r, c);
+    switch (r) {
+        case 0:
+            return U" 1e-3 ";
+        case 1:
+            return U"-0";
+        case 2:
+            return U"3e-324";
+        case 3:
+            return U"-1e-400";
+        case 4:
+            return U"1.7976931348623157e308";
+        case 5:
+            return U"123456789012345678901234567890";
+        case 6:
+            return U"+.1E+1 ";
+        default:
+            return distinct_value(r, c);
+    }
+}
+
+TEST_F(MatrixCommand, DumpPrintsTheParsedDoublesInEveryEncodingAndLineEnd) {
+    const std::string expected = expected_dump(varied_value);
+    const auto lines = matrix_lines(varied_value);
+    const Encoding encodings[] = {Encoding::kPlain, Encoding::kUtf8Mark, Encoding::kUtf16Le,
+                                  Encoding::kUtf16Be, Encoding::kLatin1};
+    int n = 0;
+    for (const Encoding encoding : encodings) {
+        for (const std::u32string eol : {U"\r\n", U"\n", U"\r"}) {
+            const std::string file =
+                write("m" + std::to_string(n++) + ".csv", encode(join_lines(lines, eol), encoding));
+            const CliRun r = run("matrix --dump --decimal-separator . '" + file + "'");
+            EXPECT_EQ(r.status, 0) << file;
+            EXPECT_EQ(r.err, "") << file;
+            EXPECT_TRUE(r.out == expected) << file << " printed:\n" << r.out.substr(0, 400);
+        }
+    }
+}
+
+TEST_F(MatrixCommand, CommaSeparatorAndTheLocaleDefault) {
+    const auto value = [](int r, int c) -> std::u32string {
+        return testing::ascii(" " + std::to_string(r * kMatrixSize + c) + "e-4");
+    };
+    const std::string file = write("comma.csv", matrix_file(value));
+    const CliRun comma = run("matrix --dump --decimal-separator , '" + file + "'");
+    EXPECT_EQ(comma.status, 0);
+    EXPECT_EQ(comma.out, expected_dump(value));
+
+    // A full stop is no separator under a comma; the locale's separator is the default.
+    const std::string points = write("points.csv", matrix_file());
+    const CliRun refused = run("matrix --decimal-separator , '" + points + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, points + ": line 7: '1.000000' is not a valid floating point value\n");
+    EXPECT_EQ(run("matrix '" + points + "'").status, 0);  // C locale: full stop
+}
+
+TEST_F(MatrixCommand, SummaryNamesExtremesMeanAndCentre) {
+    const auto value = [](int r, int c) -> std::u32string {
+        if (r == 59 && c == 59) return U"2.5";
+        if (r == 0 && c == 118) return U"0.5";
+        return U"1";
+    };
+    const CliRun r = run("matrix '" + write("m.csv", matrix_file(value)) + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Minimum: 0.5 at (0, 118)\n"
+              "Maximum: 2.5 at (59, 59)\n"
+              "Mean: 1.00007061648189\n"  // (14159 + 2.5 + 0.5) / 14161
+              "Centre cell (59, 59): 2.5\n");
+}
+
+// The data line of row r with the value in column c replaced by `text`.
+std::u32string with_value(int r, int c, const std::u32string& text) {
+    std::u32string line = U"r" + testing::ascii(std::to_string(r));
+    for (int k = 0; k < kMatrixSize; ++k)
+        line += U"," + (k == c ? text : distinct_value(r, k));
+    return line + U",";
+}
+
+TEST_F(MatrixCommand, FailuresGiveTheExactMessageOnStderrAndStatusOne) {
+    auto lines = matrix_lines();
+    std::vector<std::pair<std::string, std::string>> cases;  // file bytes, stderr after "FILE: "
+    auto with = [&](std::size_t index, std::u32string line) {
+        auto l = lines;
+        l[index] = std::move(line);
+        return encode(join_lines(l), Encoding::kPlain);
+    };
+    auto first = [&](std::size_t count) {
+        auto l = lines;
+        l.resize(count);
+        return encode(join_lines(l), Encoding::kUtf16Le);
+    };
+    cases.push_back({"", "List index out of bounds (6)"});
+    cases.push_back({first(100), "List index out of bounds (100)"});
+    cases.push_back({with(6, lines[6] + U"1,"), "line 7: Range check error"});
+    cases.push_back({with(9, U"r3,1,,"), "line 10: " + msg::too_few_matrix_values(10, 2)});
+    cases.push_back({with(7, with_value(1, 0, U" 1.5 x ")),
+                     "line 8: ' 1.5 x ' is not a valid floating point value"});
+    cases.push_back(
+        {with(8, with_value(2, 5, U"")), "line 9: '' is not a valid floating point value"});
+    cases.push_back(
+        {with(124, with_value(118, 118, U"1e309")), "line 125: Floating point overflow"});
+    cases.push_back({with(124, with_value(118, 118, U"1e99999")),
+                     "line 125: '1e99999' is not a valid floating point value"});
+    int n = 0;
+    for (const auto& [bytes, message] : cases) {
+        const std::string file = write("bad" + std::to_string(n++) + ".csv", bytes);
+        const CliRun r = run("matrix --dump --decimal-separator . '" + file + "'");
+        EXPECT_EQ(r.status, 1) << message;
+        EXPECT_EQ(r.out, "") << message;
+        EXPECT_EQ(r.err, file + ": " + message + "\n");
+    }
+}
+
+TEST_F(MatrixCommand, UnreadableFilesAndOutput) {
+    const std::string missing = (dir_ / "missing.csv").string();
+    CliRun r = run("matrix '" + missing + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              missing + ": Cannot open file \"" + missing + "\". No such file or directory\n");
+
+    r = run("matrix '" + dir_.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+
+    // Output that cannot be written is a failure, not a success.
+    if (std::filesystem::exists("/dev/full")) {
+        r = run("matrix --dump '" + write("m.csv", matrix_file()) + "'", "LC_ALL=C", "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "standard output: Stream write error\n");
+    }
+}
+
+TEST_F(MatrixCommand, WrongUsageIsStatusTwo) {
+    const std::string file = write("m.csv", matrix_file());
+    for (const std::string& args :
+         {std::string("matrix"), "matrix --decimal-separator ab '" + file + "'",
+          "matrix --bogus '" + file + "'", "matrix '" + file + "' '" + file + "'"}) {
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_NE(r.err, "") << args;
+    }
+    const CliRun help = run("matrix --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--dump"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kalvenor
