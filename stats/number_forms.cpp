@@ -109,7 +109,7 @@ std::string FormatOverall(double value, char32_t decimal_separator) {
     // Two significant digits keep 2 - point decimals; never more than three.
     const int decimals = std::min(3, 2 - d.point);
     const std::string n = round_half_away(d, decimals);
-    if (n == "0") return "0.000";
+    if (n == "0") return "0" + separator + "000";  // no sign, the locale's separator
     const std::string sign = d.negative ? "-" : "";
 
     // The reduced magnitude is n x 10^-decimals; its leading digit's power of ten:

@@ -87,10 +87,10 @@ TEST(NumberForms, OverallKeepsTwoSignificantDigitsAndThreeDecimals) {
         {0.0006, "0.001", "0,001"},
         {123.4, "1.2E002", "1,2E002"},
         {99.7, "1E002", "1E002"},
-        // Nothing remains: no sign, and the zero is written as it stands.
-        {-0.0003, "0.000", "0.000"},
-        {0.0004999, "0.000", "0.000"},
-        {0.0, "0.000", "0.000"},
+        // Nothing remains: no sign, and the locale's separator like every other value.
+        {-0.0003, "0.000", "0,000"},
+        {0.0004999, "0.000", "0,000"},
+        {0.0, "0.000", "0,000"},
         // Halves go away from zero on the 18 digits, not on the binary value.
         {0.0005, "0.001", "0,001"},
         {0.0625, "0.063", "0,063"},

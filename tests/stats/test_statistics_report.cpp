@@ -238,7 +238,7 @@ TEST(StatisticsReport, ZeroSpreadLeavesTheTestsEmpty) {
             "BIN file: f.bin",
             ",,,Statistics for first diff angle for all valid disc positions:",
             ",,,p-value,t-stat,N,Mean,SE,SD",
-            ",,,,,6,0,500,0.000,0.000",
+            ",,,,,6,0,500,0,000,0,000",
             "",
             R"(,,,p-value,t-stat,N,Mean,SE,SD,,"R1 S1","R2 S1","R3 S1","R4 S1","R5 S1","R6 S1","R7 S1")",
             "P6,x,,,,7,300,0.0,0.0,,300,300,300,300,300,300,300",
