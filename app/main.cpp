@@ -1,0 +1,14 @@
+// The Kalvenor window: one form, run until it is closed.
+
+#include <QApplication>
+
+#include "app/main_form.hpp"
+#include "app/qt_window_services.hpp"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    kalvenor::app::QtWindowServices services;
+    kalvenor::TKalvenorMainForm form(services);
+    form.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The window's services as a test scripts them: the dialogs answer from a queue,
+// message boxes are recorded instead of shown, and Shift is a flag.
+
+#include <QGuiApplication>
+#include <deque>
+#include <vector>
+
+#include "app/window_services.hpp"
+
+namespace kalvenor::test {
+
+struct ShownBox {
+    enum class Kind { Error, Information };
+    Kind kind;
+    QString caption;
+    QString text;
+    bool busyCursor;  // whether the busy cursor was still up when the box came
+};
+
+class ScriptedServices final : public app::WindowServices {
+  public:
+    bool shift = false;
+    std::deque<std::optional<app::FileChoice>> answers;  // the next dialogs' answers
+    std::vector<app::FileDialogRequest> requests;        // what each dialog opened with
+    std::vector<ShownBox> boxes;
+    QStringList calls;  // "shift", "open", "error", "information", in order
+
+    void choose(const QString& file, const QString& filter) {
+        answers.push_back(app::FileChoice{file, filter});
+    }
+    void cancel() { answers.push_back(std::nullopt); }
+
+    std::optional<app::FileChoice> openFile(QWidget*,
+                                            const app::FileDialogRequest& request) override {
+        calls << QStringLiteral("open");
+        requests.push_back(request);
+        if (answers.empty()) return std::nullopt;  // an unscripted dialog shows in `calls`
+        std::optional<app::FileChoice> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void showError(QWidget*, const QString& caption, const QString& text) override {
+        calls << QStringLiteral("error");
+        boxes.push_back({ShownBox::Kind::Error, caption, text, busy()});
+    }
+    void showInformation(QWidget*, const QString& caption, const QString& text) override {
+        calls << QStringLiteral("information");
+        boxes.push_back({ShownBox::Kind::Information, caption, text, busy()});
+    }
+    bool shiftHeld() override {
+        calls << QStringLiteral("shift");
+        return shift;
+    }
+
+  private:
+    static bool busy() { return QGuiApplication::overrideCursor() != nullptr; }
+};
+
+}  // namespace kalvenor::test
