@@ -37,9 +37,8 @@ QString to_qstring(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-QPushButton* make_button(QWidget* parent, QLatin1String text, const QRect& geometry) {
+QPushButton* make_button(QWidget* parent, QLatin1String text) {
     auto* button = new QPushButton(text, parent);
-    button->setGeometry(geometry);
     // Enter does not press either button; only a click or Space does.
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -50,8 +49,8 @@ QPushButton* make_button(QWidget* parent, QLatin1String text, const QRect& geome
 
 TKalvenorMainForm::TKalvenorMainForm(app::WindowServices& services, QWidget* parent)
     : QWidget(parent),
-      btnCorrFile(make_button(this, app::text::kReadMatrixButton, {})),
-      btnCorr(make_button(this, app::text::kCorrectButton, {})),
+      btnCorrFile(make_button(this, app::text::kReadMatrixButton)),
+      btnCorr(make_button(this, app::text::kCorrectButton)),
       dlgBIN({app::text::kBinFilter, app::text::kAllFilesFilter}, app::text::kBinSuffix),
       dlgCSV({app::text::kCsvFilter, app::text::kAllFilesFilter}, app::text::kCsvSuffix),
       lblCorrFile(new QLabel(this)),
