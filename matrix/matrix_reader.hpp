@@ -1,6 +1,7 @@
 #pragma once
 // Reads a correction-matrix CSV file. The whole file is parsed into a new matrix
 // that is returned complete, or a RunError is thrown; nothing is ever half read.
+// An error about one line carries that line's 1-based number in RunError::line.
 
 #include <filesystem>
 #include <string_view>
