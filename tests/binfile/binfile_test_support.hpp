@@ -24,11 +24,12 @@ namespace kalvenor::testing {
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder (or `base`), removed with
+// everything in it.
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kalvenor-test-XXXXXX").string();
+    explicit ScratchFolder(const fs::path& base = fs::temp_directory_path()) {
+        std::string pattern = (base / "kalvenor-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
         ::chmod(path_.c_str(), 0755);  // so that a test may look in as another user

@@ -204,9 +204,10 @@ std::pair<int, int> reference_cell(const Reference& g, int x, int y) {
 }
 
 // Adds one disc measured in grain order with a whole-disc record after grain 1;
-// `points` gives each record's data-block size.
-void add_turned_disc(FilePair& f, DiscKey key, std::mt19937& rng, const CorrectionMatrix& m,
-                     const std::function<int()>& points) {
+// `points` gives each record's data-block size. Returns the corners 1, 10, 91, 100.
+std::array<std::pair<int, int>, 4> add_turned_disc(FilePair& f, DiscKey key, std::mt19937& rng,
+                                                   const CorrectionMatrix& m,
+                                                   const std::function<int()>& points) {
     std::uniform_real_distribution<double> turn(-0.2, 0.2), shift(-40, 40), pitch(40, 60);
     const double a = turn(rng), p = pitch(rng), cx = 2000 + shift(rng), cy = -1000 + shift(rng);
     std::array<std::pair<int, int>, 100> xy;
@@ -228,6 +229,7 @@ void add_turned_disc(FilePair& f, DiscKey key, std::mt19937& rng, const Correcti
         f.add(grain_record(key, n, x, y, d, count), count == 0 ? d : times_cell(d, m, row, column));
         if (n == 1) f.add(grain_record(key, 0, 0, 0, 1.0f, points()));
     }
+    return {xy[0], xy[9], xy[90], xy[99]};
 }
 
 TEST(CorrectionPass, ManyDiscsAcrossBufferBoundaries) {
@@ -265,6 +267,36 @@ TEST(CorrectionPass, ManyDiscsAcrossBufferBoundaries) {
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
         EXPECT_EQ(progress.back(), f.input().size());
     }
+}
+
+TEST(CorrectionPass, StatisticsReportOnTheDiscsOfThisPass) {
+    const CorrectionMatrix m = distinct_matrix();
+    ScratchFolder dir;
+    FilePair f(k447);
+    std::mt19937 rng(11);
+    DiscPosList expected;
+    for (int run = 1; run <= 7; ++run) {
+        for (const int position : {2, 5}) {
+            const DiscKey key{run, 1 + run % 2, position};
+            const auto c = add_turned_disc(f, key, rng, m, [] { return 3; });
+            const Reference g = reference_geometry(c);
+            AddDiscPos(expected, key.run, key.set, key.position, c[0].first, c[0].second,
+                       c[3].first, c[3].second, g.spacing, g.cx, g.cy);
+        }
+    }
+    testing::write_file(dir / "s.binx", f.input());
+    const std::string report = StatisticsReport(expected, (dir / "s.binx").string(), U',');
+    ASSERT_NE(report.find("BIN file: " + (dir / "s.binx").string()), std::string::npos);
+
+    // Twice, so that discs of an earlier pass would show.
+    for (int pass = 0; pass < 2; ++pass) {
+        const CorrectionOutcome outcome = correct_bin_file(
+            dir / "s.binx", m, CorrectionOptions{.statistics = true, .decimal_separator = U','});
+        ASSERT_EQ(outcome.kind, Kind::Corrected);
+        EXPECT_EQ(outcome.report, report);
+        expect_same_bytes(testing::read_file(outcome.output), f.expected());
+    }
+    EXPECT_EQ(correct(dir / "s.binx", m).report, "");
 }
 
 // --- failures ------------------------------------------------------------------
