@@ -46,7 +46,15 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator) {
         ->type_name("C")
         ->check(CLI::Validator(
             [](std::string& value) -> std::string {
-                return decode_single_utf8(value) ? "" : "must be a single character";
+                const std::optional<char32_t> c = decode_single_utf8(value);
+                if (!c) return "must be a single character";
+                // Characters the value grammar already gives a meaning would make
+                // every value ambiguous.
+                if (*c <= U' ' || (*c >= U'0' && *c <= U'9') || *c == U'+' || *c == U'-' ||
+                    *c == U'e' || *c == U'E' || *c == 0x7F) {
+                    return "must not be a blank, control character, digit, sign or exponent letter";
+                }
+                return "";
             },
             "CHAR"));
 }

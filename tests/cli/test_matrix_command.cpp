@@ -233,7 +233,12 @@ TEST_F(MatrixCommand, WrongUsageIsStatusTwo) {
     const std::string file = write("m.csv", matrix_file());
     for (const std::string& args :
          {std::string("matrix"), "matrix --decimal-separator ab '" + file + "'",
-          "matrix --bogus '" + file + "'", "matrix '" + file + "' '" + file + "'"}) {
+          // Characters the value grammar already uses cannot separate decimals.
+          "matrix --decimal-separator 5 '" + file + "'",
+          "matrix --decimal-separator e '" + file + "'",
+          "matrix --decimal-separator - '" + file + "'",
+          "matrix --decimal-separator ' ' '" + file + "'", "matrix --bogus '" + file + "'",
+          "matrix '" + file + "' '" + file + "'"}) {
         const CliRun r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
