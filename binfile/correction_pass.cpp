@@ -1,7 +1,5 @@
 #include "binfile/correction_pass.hpp"
 
-#include <system_error>
-
 #include "binfile/atomic_output.hpp"
 #include "binfile/disc_geometry.hpp"
 #include "binfile/dose_correction.hpp"
@@ -57,22 +55,6 @@ class Correction : public WalkVisitor {
     std::uint64_t incomplete_group_ = 0;
 };
 
-std::filesystem::path absolute_input(const std::filesystem::path& input) {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(input, error);
-    if (error || input.empty()) {
-        fail(msg::cannot_open_file(input.string(), system_reason(error ? error.value() : ENOENT)));
-    }
-    return path;
-}
-
-std::uint16_t read_version(const InputFile& input) {
-    std::uint8_t bytes[2];
-    if (input.size() < sizeof bytes) fail(msg::kStreamReadError);
-    input.read_exact(0, bytes, sizeof bytes);
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 }  // namespace
 
 std::filesystem::path corrected_file_path(const std::filesystem::path& input,
@@ -89,10 +71,10 @@ std::filesystem::path corrected_file_path(const std::filesystem::path& input,
 CorrectionOutcome correct_bin_file(const std::filesystem::path& input,
                                    const CorrectionMatrix& matrix,
                                    const CorrectionOptions& options) {
-    const std::filesystem::path path = absolute_input(input);
+    const std::filesystem::path path = absolute_input_path(input);
     const InputFile in(path);
     CorrectionOutcome outcome;
-    outcome.version = read_version(in);
+    outcome.version = in.version();
     const std::optional<BinRecordLayout> layout = layout_for_version(outcome.version);
     if (!layout) {
         outcome.kind = CorrectionOutcome::Kind::UnsupportedVersion;

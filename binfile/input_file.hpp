@@ -19,6 +19,10 @@ class InputFile {
 
     std::uint64_t size() const { return size_; }
 
+    // The file's first 16-bit word, which tells its version; "Stream read error" when
+    // the file holds fewer than 2 bytes.
+    std::uint16_t version() const;
+
     // Reads exactly `n` bytes at `offset` into `destination`; "Stream read error"
     // when the file holds fewer or the system fails to read them.
     void read_exact(std::uint64_t offset, void* destination, std::size_t n) const;
@@ -27,5 +31,8 @@ class InputFile {
     UniqueFd fd_;
     std::uint64_t size_ = 0;
 };
+
+// `path` made absolute; fails as opening would when that cannot be done.
+std::filesystem::path absolute_input_path(const std::filesystem::path& path);
 
 }  // namespace kalvenor

@@ -25,14 +25,13 @@ void InputWindow::emit_until(std::uint64_t offset) {
         emitted_ = end;
     }
     // What lies beyond the buffer (a long data block the walk stepped over) goes
-    // through the buffer in whole chunks, or is skipped when there is no output.
+    // through the buffer chunk by chunk, or is skipped when there is no output.
     if (output_ == nullptr) {
         emitted_ = offset;
         return;
     }
     while (emitted_ < offset) {
-        const auto n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kCapacity, offset - emitted_));
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, offset - emitted_));
         input_.read_exact(emitted_, buffer_.get(), n);
         base_ = emitted_;
         length_ = n;
@@ -46,20 +45,27 @@ std::uint8_t* InputWindow::fetch(std::uint64_t offset, std::size_t n) {
     if (offset >= base_ && end <= base_ + length_) return buffer_.get() + (offset - base_);
     if (end - mark_ > kCapacity) return nullptr;
 
-    // Slide: write out and drop what lies before the mark, keep the rest, fill up.
-    emit_until(mark_);
-    const std::uint64_t buffered_end = base_ + length_;
-    if (mark_ >= buffered_end) {
-        length_ = 0;
-    } else {
-        const auto drop = static_cast<std::size_t>(mark_ - base_);
-        length_ -= drop;
-        std::memmove(buffer_.get(), buffer_.get() + drop, length_);
+    // Slide whenever bytes lie behind the mark: the walk then keeps reusing the front
+    // of the buffer, which stays in the cache, and moves less than a header each
+    // time. A look-ahead keeps its disc group and reads on behind it.
+    if (mark_ > base_ || end - base_ > kCapacity) {
+        // Write out and drop what lies before the mark, keep the rest.
+        emit_until(mark_);
+        const std::uint64_t buffered_end = base_ + length_;
+        if (mark_ >= buffered_end) {
+            length_ = 0;
+        } else {
+            const auto drop = static_cast<std::size_t>(mark_ - base_);
+            length_ -= drop;
+            std::memmove(buffer_.get(), buffer_.get() + drop, length_);
+        }
+        base_ = mark_;
     }
-    base_ = mark_;
+    // Read on in whole chunks, as far as asked for.
     const std::uint64_t fill_from = base_ + length_;
+    const std::uint64_t wanted = (end - fill_from + kChunk - 1) / kChunk * kChunk;
     const auto fill = static_cast<std::size_t>(
-        std::min<std::uint64_t>(kCapacity - length_, input_.size() - fill_from));
+        std::min({wanted, std::uint64_t{kCapacity - length_}, input_.size() - fill_from}));
     input_.read_exact(fill_from, buffer_.get() + length_, fill);
     length_ += fill;
     return buffer_.get() + (offset - base_);

@@ -19,6 +19,9 @@ class InputWindow {
   public:
     static constexpr std::size_t kCapacity = std::size_t{8} << 20;
     static constexpr std::size_t kFarCapacity = std::size_t{1} << 20;
+    // Reads and writes go in chunks of this size, small enough that bytes are still in
+    // the processor's cache when they are written out after being read.
+    static constexpr std::size_t kChunk = std::size_t{256} << 10;
 
     // `output` may be null: then the walk only reads, and data blocks it steps over
     // are not read at all.

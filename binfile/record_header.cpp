@@ -5,35 +5,8 @@
 
 namespace kalvenor {
 
-namespace {
-// All multi-byte values are little-endian and unaligned.
-std::uint32_t load_le(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t v = 0;
-    for (std::size_t i = n; i-- > 0;)
-        v = (v << 8) | p[i];
-    return v;
-}
-}  // namespace
-
-std::int32_t BinRecordHeader::integer(FieldSpec field) const {
-    const std::uint8_t* p = bytes_ + field.offset;
-    switch (field.type) {
-        case FieldType::U8:
-            return p[0];
-        case FieldType::U16:
-            return static_cast<std::int32_t>(load_le(p, 2));
-        case FieldType::I16:
-            return static_cast<std::int16_t>(load_le(p, 2));
-        case FieldType::I32:
-            return static_cast<std::int32_t>(load_le(p, 4));
-        case FieldType::F32:
-            break;
-    }
-    return 0;
-}
-
 float BinRecordHeader::DoseField() const {
-    return std::bit_cast<float>(load_le(bytes_ + spec_->dose.offset, 4));
+    return std::bit_cast<float>(load_le32(bytes_ + spec_->dose.offset));
 }
 
 void BinRecordHeader::SetDoseField(float dose) {

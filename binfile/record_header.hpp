@@ -49,7 +49,31 @@ class BinRecordHeader {
     const std::uint8_t* data() const { return bytes_; }
 
   private:
-    std::int32_t integer(FieldSpec field) const;
+    // Inline: the pass reads several fields of every record, twice in a disc group.
+    std::int32_t integer(FieldSpec field) const {
+        const std::uint8_t* p = bytes_ + field.offset;
+        switch (field.type) {
+            case FieldType::U8:
+                return p[0];
+            case FieldType::U16:
+                return load_le16(p);
+            case FieldType::I16:
+                return static_cast<std::int16_t>(load_le16(p));
+            case FieldType::I32:
+                return static_cast<std::int32_t>(load_le32(p));
+            case FieldType::F32:
+                break;
+        }
+        return 0;
+    }
+    // Multi-byte values are little-endian and unaligned.
+    static std::uint16_t load_le16(const std::uint8_t* p) {
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+    static std::uint32_t load_le32(const std::uint8_t* p) {
+        return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+               (std::uint32_t{p[3]} << 24);
+    }
 
     BinRecordLayout layout_;
     const LayoutSpec* spec_;

@@ -1,10 +1,107 @@
+// kalvenor-cli info BINFILE
+// Shows a data file as the correction pass sees it: version, layout, records, disc
+// groups, and where and why a correction would be refused.
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "binfile/file_scan.hpp"
+#include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
+#include "runtime/run_error.hpp"
 
 namespace kalvenor::cli {
 
-// Placeholder until the command is built.
+namespace {
+
+std::string layout_text(const BinFileSummary& s) {
+    if (!s.layout) return "not supported";
+    return std::to_string(header_size(*s.layout)) + "-byte headers";
+}
+
+std::string refusal_text(const std::optional<Refusal>& r) {
+    if (!r) return "would be corrected";
+    std::string text = "would be refused";
+    if (r->offset) text += " at byte " + std::to_string(*r->offset);
+    return text + ": " + r->message;
+}
+
+std::string spacing_text(double spacing) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", spacing);
+    return buf;
+}
+
+std::string group_line(const DiscGroupSummary& s) {
+    const DiscGroup& g = s.group;
+    std::ostringstream line;
+    line << "  byte " << g.offset << ": run " << g.key.run << ", set " << g.key.set << ", position "
+         << g.key.position << "; grains 1/10/91/100 found " << g.found[0] << '/' << g.found[1]
+         << '/' << g.found[2] << '/' << g.found[3];
+    if (s.geometry) {
+        line << "; centre (" << s.geometry->CentreX << ", " << s.geometry->CentreY
+             << "), corner spacing " << spacing_text(s.geometry->CornerSpacing);
+    }
+    if (!s.problem.empty()) line << "; refused: " << s.problem;
+    if (!s.note.empty()) line << "; note: " << s.note;
+    return line.str();
+}
+
+std::string summary_text(const BinFileSummary& s) {
+    std::ostringstream out;
+    out << "File: " << s.path.string() << '\n'
+        << "Size: " << s.size << " bytes\n"
+        << "Version: " << s.version << " (" << layout_text(s) << ")\n";
+    if (s.layout) {
+        out << "Records: " << s.records << (s.walked_to_end ? "" : " (up to the refusal)") << '\n'
+            << "Disc groups: " << s.groups.size() << '\n';
+        for (const DiscGroupSummary& g : s.groups)
+            out << group_line(g) << '\n';
+    }
+    out << "Correction: " << refusal_text(s.refusal) << '\n';
+    const auto& with = s.refusal_with_statistics;
+    if (with &&
+        !(s.refusal && s.refusal->offset == with->offset && s.refusal->message == with->message)) {
+        out << "With --stats: " << refusal_text(with) << '\n';
+    }
+    return out.str();
+}
+
+int run_info(const std::string& file) {
+    BinFileSummary summary;
+    try {
+        summary = scan_bin_file(file);
+    } catch (const RunError& e) {
+        print_failure(file, e);
+        return 1;
+    }
+    std::cout << summary_text(summary) << std::flush;
+    if (!std::cout) {
+        print_failure("standard output", msg::kStreamWriteError);
+        return 1;
+    }
+    return summary.refusal ? 1 : 0;
+}
+
+}  // namespace
+
 void add_info_command(CLI::App& app, int& exit_status) {
-    app.add_subcommand("info", "(not built yet)")->callback([&exit_status] { exit_status = 1; });
+    auto file = std::make_shared<std::string>();
+    CLI::App* command = app.add_subcommand(
+        "info",
+        "Show a BIN/BINX file as the correction sees it: version, record count, every disc "
+        "group (run, set, position, reference grains found, centre, corner spacing) and, "
+        "when a correction would be refused, where and why");
+    command->add_option("BINFILE", *file, "BIN/BINX data file")->required();
+    command->footer(
+        "Failures that depend on the matrix's values (a product too large for a dose field) "
+        "are not foreseen. Exit status: 0 the file would be corrected, 1 it would be refused "
+        "or cannot be read, 2 wrong usage.");
+    command->callback([file, &exit_status] { exit_status = run_info(*file); });
 }
 
 }  // namespace kalvenor::cli

@@ -1,0 +1,115 @@
+#include "binfile/file_scan.hpp"
+
+#include "binfile/input_file.hpp"
+#include "binfile/pass_messages.hpp"
+#include "runtime/run_error.hpp"
+#include "stats/disc_pos.hpp"
+
+namespace kalvenor {
+
+namespace {
+
+// "grain 91 missing, grain 1 2 times" for the reference grains not met exactly once.
+std::string odd_reference_grains(const DiscGroup& group) {
+    std::string text;
+    for (std::size_t i = 0; i < kReferenceGrains.size(); ++i) {
+        if (group.found[i] == 1) continue;
+        if (!text.empty()) text += ", ";
+        text +=
+            "grain " + std::to_string(kReferenceGrains[i]) +
+            (group.found[i] == 0 ? " missing" : " " + std::to_string(group.found[i]) + " times");
+    }
+    return text;
+}
+
+class Scan : public WalkVisitor {
+  public:
+    explicit Scan(BinFileSummary& summary) : summary_(summary) {}
+
+    bool disc_group(const DiscGroup& group) override {
+        DiscGroupSummary s{.group = group};
+        if (group.reference_count != 4) {
+            s.problem = "reference grains counted " + std::to_string(group.reference_count) +
+                        ", not 4: " + odd_reference_grains(group);
+            refuse(group.offset, std::string(msg::kIncompleteDiscGroup));
+        } else {
+            try {
+                geometry_ = compute_disc_geometry(group.reference);
+                s.geometry = geometry_;
+                if (const std::string odd = odd_reference_grains(group); !odd.empty()) {
+                    s.note = odd + ": a missing grain takes the coordinates of an earlier disc";
+                }
+                check_statistics(group, s);
+            } catch (const RunError& e) {
+                s.problem = e.what();
+                refuse(group.offset, e.what());
+            }
+        }
+        summary_.groups.push_back(std::move(s));
+        return true;  // list every group, although a pass stops at the first refused
+    }
+
+    void record(BinRecordHeader& header, std::uint64_t offset) override {
+        ++summary_.records;
+        if (header.Grain() == 0 || header.PointCount() == 0) return;
+        try {
+            matrix_cell(geometry_, header.XCoord(), header.YCoord());
+        } catch (const RunError& e) {
+            refuse(offset, e.what());
+        }
+    }
+
+    void refuse(std::optional<std::uint64_t> offset, const std::string& message) {
+        if (!summary_.refusal) summary_.refusal = Refusal{offset, message};
+        if (!summary_.refusal_with_statistics) {
+            summary_.refusal_with_statistics = Refusal{offset, message};
+        }
+    }
+
+  private:
+    // With statistics, the pass hands each accepted group to AddDiscPos, which may fail.
+    void check_statistics(const DiscGroup& group, DiscGroupSummary& s) {
+        try {
+            DiscPosList scratch;
+            AddDiscPos(scratch, group.key.run, group.key.set, group.key.position,
+                       group.reference[0].x, group.reference[0].y, group.reference[3].x,
+                       group.reference[3].y, geometry_.CornerSpacing, geometry_.CentreX,
+                       geometry_.CentreY);
+        } catch (const RunError& e) {
+            if (!s.note.empty()) s.note += "; ";
+            s.note += std::string("with statistics: ") + e.what();
+            if (!summary_.refusal_with_statistics) {
+                summary_.refusal_with_statistics = Refusal{group.offset, e.what()};
+            }
+        }
+    }
+
+    BinFileSummary& summary_;
+    DiscGeometry geometry_;
+};
+
+}  // namespace
+
+BinFileSummary scan_bin_file(const std::filesystem::path& input) {
+    BinFileSummary summary;
+    summary.path = absolute_input_path(input);
+    const InputFile in(summary.path);
+    summary.size = in.size();
+    summary.version = in.version();
+    summary.layout = layout_for_version(summary.version);
+
+    Scan scan(summary);
+    if (!summary.layout) {
+        scan.refuse(std::nullopt, msg::unsupported_version(summary.version));
+        return summary;
+    }
+    try {
+        walk_records(in, *summary.layout, nullptr, scan);
+        summary.walked_to_end = true;
+    } catch (const RunError& e) {
+        scan.refuse(e.offset, e.what());
+    }
+    return summary;
+}
+
+}  // namespace kalvenor
