@@ -2,11 +2,13 @@
 
 #include <QApplication>
 
+#include "app/design_font.hpp"
 #include "app/main_form.hpp"
 #include "app/qt_window_services.hpp"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    kalvenor::app::make_design_font_available();
     kalvenor::app::QtWindowServices services;
     kalvenor::TKalvenorMainForm form(services);
     form.show();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/application_title.hpp"
+#include "app/design_font.hpp"
 #include "app/form_layout.hpp"
 #include "app/main_form.hpp"
 #include "binfile/correction_pass.hpp"
@@ -106,6 +107,8 @@ class MainFormTest : public QObject {
     }
 
   private slots:
+    void initTestCase() { kalvenor::app::make_design_font_available(); }
+
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
@@ -153,6 +156,8 @@ class MainFormTest : public QObject {
                                 "non-uniformity"));
         QCOMPARE(f.size(), QSize(layout::scaled(743, dpi), layout::scaled(166, dpi)));
         QCOMPARE(f.font().family(), QStringLiteral("Tahoma"));
+        // install-deps brings a Tahoma, so the design font itself is used, not a fallback.
+        QCOMPARE(QFontInfo(f.font()).family(), QStringLiteral("Tahoma"));
         QCOMPARE(f.font().pixelSize(), layout::scaled(14, dpi));
         QCOMPARE(f.btnCorr->font().pixelSize(), f.font().pixelSize());
 
