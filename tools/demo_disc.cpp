@@ -13,12 +13,12 @@ DiscPlacement demo_placement(std::int32_t position, std::int32_t run, std::int32
     DemoRandom by_measurement(
         seed_of(0x3EA5, p, static_cast<std::uint32_t>(run), static_cast<std::uint32_t>(set)));
     DiscPlacement d;
-    d.centre_x = kNominalCentreX + by_position.uniform(-25.0, 25.0) + 2.0 * by_measurement.normal();
-    d.centre_y = kNominalCentreY + by_position.uniform(-25.0, 25.0) + 2.0 * by_measurement.normal();
+    d.centre_x = kNominalCentreX + by_position.uniform(-25.0, 25.0) + 6.0 * by_measurement.normal();
+    d.centre_y = kNominalCentreY + by_position.uniform(-25.0, 25.0) + 6.0 * by_measurement.normal();
     d.rotation_degrees = by_position.uniform(-0.6, 0.6) + 0.05 * by_measurement.normal();
     if (position == 7 && run == 3 && set == 2) {
-        d.centre_x += 45.0;
-        d.centre_y -= 30.0;
+        d.centre_x += 80.0;
+        d.centre_y -= 60.0;
     }
     return d;
 }
