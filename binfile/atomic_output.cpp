@@ -35,6 +35,9 @@ std::string random_suffix(std::mt19937_64& engine) {
 }  // namespace
 
 AtomicOutput::AtomicOutput(std::filesystem::path target) : target_(std::move(target)) {
+    // A file already there that the user may not write stays protected, as it would be
+    // if it were opened for writing; the rename alone would replace it.
+    if (::access(target_.c_str(), W_OK) != 0 && errno != ENOENT) cannot_create(target_, errno);
     const std::string name = target_.filename().string().substr(0, kMaxNameStem);
     std::mt19937_64 engine(std::random_device{}());
     // Like mkstemp, but created with mode 0666 so that the umask applies as it does to

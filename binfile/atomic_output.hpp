@@ -14,7 +14,8 @@ namespace kalvenor {
 class AtomicOutput {
   public:
     // Creates the temporary file with the permissions a new file gets (0666 less
-    // the umask). Fails with "Cannot create file \"<target>\". <reason>".
+    // the umask). Fails with "Cannot create file \"<target>\". <reason>", also when a
+    // file the user may not write is already at the target.
     explicit AtomicOutput(std::filesystem::path target);
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;

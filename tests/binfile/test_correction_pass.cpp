@@ -537,27 +537,39 @@ TEST(CorrectionPass, OutputThatCannotBeCreated) {
     EXPECT_EQ(dir.names(), (std::set<std::string>{"a.binx", "a_UniCorr.binx"}));
     std::filesystem::remove(output);
 
-    // A folder the user may not write to: checked as another user, since root may.
-    ::chmod(dir.path().c_str(), 0555);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int code = 1;
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            try {
-                correct(dir / "a.binx", CorrectionMatrix{});
-            } catch (const RunError& e) {
-                code =
-                    e.what() == "Cannot create file \"" + output.string() + "\". Permission denied"
-                        ? 0
-                        : 2;
+    // A folder the user may not write to, and an earlier output the user may not write
+    // in a folder open to all: checked as another user, since root may write anything.
+    const auto as_nobody = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int code = 1;
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                try {
+                    correct(dir / "a.binx", CorrectionMatrix{});
+                } catch (const RunError& e) {
+                    code = e.what() == "Cannot create file \"" + output.string() +
+                                           "\". Permission denied"
+                               ? 0
+                               : 2;
+                }
             }
+            ::_exit(code);
         }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    };
+    ::chmod(dir.path().c_str(), 0555);
+    as_nobody("read-only folder");
     EXPECT_EQ(dir.names(), std::set<std::string>{"a.binx"});
+
+    ::chmod(dir.path().c_str(), 0777);
+    testing::write_file(output, testing::text_bytes("protected"));
+    ::chmod(output.c_str(), 0444);
+    as_nobody("read-only earlier output");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"a.binx", "a_UniCorr.binx"}));
+    EXPECT_EQ(testing::read_file(output), testing::text_bytes("protected"));
 }
 
 TEST(CorrectionPass, WriteFailureLeavesNoOutput) {
