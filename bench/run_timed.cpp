@@ -1,5 +1,6 @@
-// run_timed: runs one command and prints its wall time in seconds and its peak
-// resident memory in KiB, as "<seconds> <KiB>". With --stdout FILE the command's
+// run_timed: runs one command and prints its wall time in seconds, its peak
+// resident memory in KiB and its user and system CPU times in seconds, as
+// "<wall> <KiB> <user> <system>". With --stdout FILE the command's
 // standard output goes to FILE (created or truncated), as a shell's "> FILE" would.
 // Exit status: the command's, or 127 when it could not be started.
 //
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
     }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     // On Linux ru_maxrss is in KiB, and wait4 reports it for this child alone.
-    std::printf("%.4f %ld\n", wall.count(), usage.ru_maxrss);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    std::printf("%.4f %ld %.3f %.3f\n", wall.count(), usage.ru_maxrss, seconds(usage.ru_utime),
+                seconds(usage.ru_stime));
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
