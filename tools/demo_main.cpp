@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : 2;
     }
 
+    StreamedFile::remove_on_interrupt();
     try {
         if (matrix->parsed()) {
             write_text(matrix_path,

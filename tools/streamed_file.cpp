@@ -4,10 +4,39 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
 namespace kalvenor::tools {
+
+namespace {
+
+// The temporary file an interrupt removes. A signal handler may only make
+// async-signal-safe calls, so the path waits in a fixed buffer.
+char g_interrupt_path[4096];
+volatile std::sig_atomic_t g_interrupt_armed = 0;
+
+extern "C" void remove_and_end(int signal_number) {
+    if (g_interrupt_armed) ::unlink(g_interrupt_path);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void arm_interrupt(const std::filesystem::path& temporary) {
+    g_interrupt_armed = 0;
+    const std::string& p = temporary.native();
+    if (p.size() >= sizeof g_interrupt_path) return;
+    std::memcpy(g_interrupt_path, p.c_str(), p.size() + 1);
+    g_interrupt_armed = 1;
+}
+
+}  // namespace
+
+void StreamedFile::remove_on_interrupt() {
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(s, remove_and_end);
+}
 
 StreamedFile::StreamedFile(std::filesystem::path path, std::size_t buffer_size)
     : path_(std::move(path)), buffer_(buffer_size) {
@@ -16,12 +45,14 @@ StreamedFile::StreamedFile(std::filesystem::path path, std::size_t buffer_size)
     // O_EXCL: never write into a file someone else owns; 0666 lets umask decide.
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) fail("cannot create", errno);
+    arm_interrupt(temporary_);
 }
 
 StreamedFile::~StreamedFile() {
     if (fd_ >= 0) {
         ::close(fd_);
         ::unlink(temporary_.c_str());
+        g_interrupt_armed = 0;
     }
 }
 
@@ -54,13 +85,16 @@ void StreamedFile::commit() {
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(temporary_.c_str());
+        g_interrupt_armed = 0;
         fail("cannot write", e);
     }
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int e = errno;
         ::unlink(temporary_.c_str());
+        g_interrupt_armed = 0;
         fail("cannot create", e);
     }
+    g_interrupt_armed = 0;
 }
 
 void StreamedFile::fail(const std::string& what, int error_number) const {

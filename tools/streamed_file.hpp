@@ -27,6 +27,11 @@ class StreamedFile : public ByteSink {
     // Writes what is buffered, closes the file and renames it onto the path.
     void commit();
 
+    // From now on an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary
+    // file of the StreamedFile created last, then ends the program as the signal
+    // would. For a program that writes one file at a time.
+    static void remove_on_interrupt();
+
   private:
     void flush();
     [[noreturn]] void fail(const std::string& what, int error_number) const;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,6 +73,23 @@ TEST_F(StreamedFileTest, WithoutCommitNothingIsLeftAndAnEarlierFileStays) {
     }
     EXPECT_EQ(contents(path), "old");
     EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(StreamedFileTest, AnInterruptRemovesTheTemporaryFile) {
+    const fs::path path = dir_ / "out.bin";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StreamedFile::remove_on_interrupt();
+        StreamedFile out(path, 4);
+        write(out, "half a file");
+        std::raise(SIGTERM);
+        ::_exit(0);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(entries(), 0u);
 }
 
 TEST_F(StreamedFileTest, AMissingFolderIsNamedInTheError) {
