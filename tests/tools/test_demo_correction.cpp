@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,9 @@ std::string contents(const fs::path& p) {
 // The demo files are there to show the tool at work: they must correct, with a
 // report that has every kind of position block and the overall block.
 TEST(DemoCorrection, DemoFilesCorrectWithAFullStatisticsReport) {
-    const fs::path dir = fs::temp_directory_path() / "kalvenor-demo-correction";
+    // Other builds of this test may run at the same time.
+    const fs::path dir =
+        fs::temp_directory_path() / ("kalvenor-demo-correction-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     {
