@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-main test-asan fuzz bench format clean
+.PHONY: all deps build run test test-main test-asan test-fuzz fuzz bench format clean
 
 all: build
 
@@ -24,7 +24,7 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@scripts/run
 
-test: test-main test-asan
+test: test-main test-asan test-fuzz
 
 test-main: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -36,6 +36,11 @@ test-asan: deps
 		-DKALVENOR_APP=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# A short fixed-count run of each fuzz target over its seeds, so that the targets
+# keep building and running.
+test-fuzz: deps
+	@scripts/fuzz $(FUZZ_BUILD) --runs 3000
 
 fuzz: deps
 	@scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
