@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "binfile/record_layout.hpp"
+
 namespace kalvenor {
 
 InputWindow::InputWindow(const InputFile& input, AtomicOutput* output)
@@ -45,10 +47,13 @@ std::uint8_t* InputWindow::fetch(std::uint64_t offset, std::size_t n) {
     if (offset >= base_ && end <= base_ + length_) return buffer_.get() + (offset - base_);
     if (end - mark_ > kCapacity) return nullptr;
 
-    // Slide whenever bytes lie behind the mark: the walk then keeps reusing the front
-    // of the buffer, which stays in the cache, and moves less than a header each
-    // time. A look-ahead keeps its disc group and reads on behind it.
-    if (mark_ > base_ || end - base_ > kCapacity) {
+    // Slide when bytes lie behind the mark and little lies after it: the walk then
+    // keeps reusing the front of the buffer, which stays in the cache, and moves less
+    // than a header each time. A look-ahead reads on behind its disc group instead,
+    // unless the buffer is full.
+    const bool little_to_keep =
+        base_ + length_ - std::min(mark_, base_ + length_) <= kMaxHeaderSize;
+    if ((mark_ > base_ && little_to_keep) || end - base_ > kCapacity) {
         // Write out and drop what lies before the mark, keep the rest.
         emit_until(mark_);
         const std::uint64_t buffered_end = base_ + length_;
