@@ -37,8 +37,9 @@ DiscGroup look_ahead(InputWindow& window, const InputFile& input, BinRecordLayou
         const int index = reference_index(header.Grain());
         if (index >= 0) {
             reference[static_cast<std::size_t>(index)] = {header.XCoord(), header.YCoord()};
-            ++group.found[static_cast<std::size_t>(index)];
+            // Counted first: no single grain's count can then pass the checked total.
             group.reference_count = checked_add(group.reference_count, 1);
+            ++group.found[static_cast<std::size_t>(index)];
         }
         // The checks above leave RecordLength at least the header size.
         at += static_cast<std::uint64_t>(header.RecordLength());
