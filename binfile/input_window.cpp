@@ -8,7 +8,13 @@
 namespace kalvenor {
 
 InputWindow::InputWindow(const InputFile& input, AtomicOutput* output)
-    : input_(input), output_(output), buffer_(new std::uint8_t[kCapacity]) {}
+    : input_(input),
+      output_(output),
+      // A file smaller than the buffer gets a buffer of its own size: the fuzzer and
+      // the tests pass thousands of small files, and under the sanitizers every large
+      // allocation is slow.
+      capacity_(static_cast<std::size_t>(std::min<std::uint64_t>(kCapacity, input.size()))),
+      buffer_(new std::uint8_t[capacity_]) {}
 
 void InputWindow::set_mark(std::uint64_t offset) {
     mark_ = std::max(mark_, offset);
@@ -45,7 +51,7 @@ void InputWindow::emit_until(std::uint64_t offset) {
 std::uint8_t* InputWindow::fetch(std::uint64_t offset, std::size_t n) {
     const std::uint64_t end = offset + n;
     if (offset >= base_ && end <= base_ + length_) return buffer_.get() + (offset - base_);
-    if (end - mark_ > kCapacity) return nullptr;
+    if (end - mark_ > capacity_) return nullptr;
 
     // Slide when bytes lie behind the mark and little lies after it: the walk then
     // keeps reusing the front of the buffer, which stays in the cache, and moves less
@@ -53,7 +59,7 @@ std::uint8_t* InputWindow::fetch(std::uint64_t offset, std::size_t n) {
     // unless the buffer is full.
     const bool little_to_keep =
         base_ + length_ - std::min(mark_, base_ + length_) <= kMaxHeaderSize;
-    if ((mark_ > base_ && little_to_keep) || end - base_ > kCapacity) {
+    if ((mark_ > base_ && little_to_keep) || end - base_ > capacity_) {
         // Write out and drop what lies before the mark, keep the rest.
         emit_until(mark_);
         const std::uint64_t buffered_end = base_ + length_;
@@ -70,7 +76,7 @@ std::uint8_t* InputWindow::fetch(std::uint64_t offset, std::size_t n) {
     const std::uint64_t fill_from = base_ + length_;
     const std::uint64_t wanted = (end - fill_from + kChunk - 1) / kChunk * kChunk;
     const auto fill = static_cast<std::size_t>(
-        std::min({wanted, std::uint64_t{kCapacity - length_}, input_.size() - fill_from}));
+        std::min({wanted, std::uint64_t{capacity_ - length_}, input_.size() - fill_from}));
     input_.read_exact(fill_from, buffer_.get() + length_, fill);
     length_ += fill;
     return buffer_.get() + (offset - base_);

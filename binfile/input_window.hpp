@@ -50,6 +50,7 @@ class InputWindow {
 
     const InputFile& input_;
     AtomicOutput* output_;
+    std::size_t capacity_;  // kCapacity, or the file's size when that is smaller
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::uint64_t base_ = 0;  // file offset of buffer_[0]
     std::size_t length_ = 0;  // bytes of the file held from base_
