@@ -36,9 +36,11 @@ class ScriptedServices final : public app::WindowServices {
         calls << QStringLiteral("open");
         requests.push_back(request);
         if (answers.empty()) return std::nullopt;  // an unscripted dialog shows in `calls`
-        std::optional<app::FileChoice> answer = answers.front();
+        const bool cancelled = !answers.front().has_value();
+        const app::FileChoice choice = cancelled ? app::FileChoice{} : *answers.front();
         answers.pop_front();
-        return answer;
+        if (cancelled) return std::nullopt;
+        return choice;
     }
     void showError(QWidget*, const QString& caption, const QString& text) override {
         calls << QStringLiteral("error");
