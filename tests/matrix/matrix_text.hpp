@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matrix/correction_matrix.hpp"
+#include "runtime/utf8.hpp"
 
 namespace kalvenor::testing {
 
@@ -62,28 +63,10 @@ inline std::u32string join_lines(const std::vector<std::u32string>& lines,
     return text;
 }
 
-inline void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 inline std::string utf8(std::u32string_view text) {
     std::string out;
     for (char32_t c : text)
-        append_utf8(out, c);
+        out += encode_utf8(c);
     return out;
 }
 
