@@ -18,11 +18,14 @@ namespace {
 }  // namespace
 
 InputFile::InputFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe with no writer would otherwise block here
+    // for good. It then shows a size of 0 and fails like any file too short to read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) cannot_open(path, errno);
     fd_ = UniqueFd(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) cannot_open(path, errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A folder opens for reading on POSIX systems, but it is no file to read.
     if (S_ISDIR(st.st_mode)) cannot_open(path, EISDIR);
     size_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
