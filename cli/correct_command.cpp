@@ -15,6 +15,7 @@
 #include "binfile/pass_messages.hpp"
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
+#include "cli/interrupt_guard.hpp"
 #include "matrix/matrix_reader.hpp"
 #include "runtime/run_error.hpp"
 
@@ -77,7 +78,11 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
     ProgressBar bar(file);
     CorrectionOptions pass{.statistics = options.statistics,
                            .decimal_separator = options.decimal_separator};
-    if (::isatty(STDERR_FILENO) == 1) pass.progress = std::ref(bar);
+    const bool show_bar = ::isatty(STDERR_FILENO) == 1;
+    pass.progress = [&bar, show_bar](std::uint64_t done, std::uint64_t total) {
+        InterruptGuard::check();
+        if (show_bar) bar(done, total);
+    };
 
     CorrectionOutcome outcome;
     try {
@@ -125,8 +130,16 @@ int run_correct(const CorrectOptions& options) {
         return 1;
     }
     int status = 0;
-    for (const std::string& file : options.files) {
-        if (!correct_one(file, matrix, options)) status = 1;
+    const InterruptGuard guard;
+    try {
+        for (const std::string& file : options.files) {
+            if (!correct_one(file, matrix, options)) status = 1;
+            InterruptGuard::check();
+        }
+    } catch (const Interrupted&) {
+        std::cout.flush();
+        std::cerr << "Interrupted: the file being corrected was left as it was.\n";
+        return 1;  // the guard raises the signal again on its way out
     }
     if (!std::cout.flush()) {
         print_failure("standard output", msg::kStreamWriteError);

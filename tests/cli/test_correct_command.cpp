@@ -1,9 +1,12 @@
 // Runs kalvenor-cli correct and info as a user would and checks stdout, stderr,
 // the files written and the exit status.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -210,6 +213,42 @@ TEST_F(CorrectCommand, InfoShowsGroupsAndWhyAFileIsRefused) {
     EXPECT_EQ(gone.status, 1);
     EXPECT_EQ(gone.err, path("gone.bin") + ": Cannot open file \"" + path("gone.bin") +
                             "\". No such file or directory\n");
+}
+
+TEST_F(CorrectCommand, AnInterruptLeavesNoOutputAndEndsAsTheSignalAsks) {
+    const FilePair f = disc_file(BinRecordLayout::Header507, 2.5f);
+    const std::string input = path("run.binx");
+    testing::write_file(input, f.input());
+    testing::write_file(path("run_UniCorr.binx"), testing::text_bytes("earlier"));
+
+    // SIGTERM is blocked and pending when the program starts, so it arrives at a
+    // known moment: as soon as the correction starts listening for it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        raise(SIGTERM);
+        const int err = open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        const std::string cli = cli_.string();
+        execl(cli.c_str(), cli.c_str(), "correct", "--stats", "--matrix", matrix_.c_str(),
+              input.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_NE(as_text(testing::read_file(path("stderr.txt"))).find("Interrupted"),
+              std::string::npos);
+
+    EXPECT_EQ(testing::read_file(input), f.input());
+    EXPECT_EQ(as_text(testing::read_file(path("run_UniCorr.binx"))), "earlier");
+    EXPECT_EQ(dir_.names(),
+              (std::set<std::string>{"m.csv", "run.binx", "run_UniCorr.binx", "stderr.txt"}));
 }
 
 }  // namespace
