@@ -14,8 +14,12 @@ namespace {
 
 class ReadOnlyFile {
   public:
+    // Opened without waiting, so that a named pipe nobody writes to reads as empty
+    // instead of blocking for ever; reads wait as usual afterwards.
     explicit ReadOnlyFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    }
     ~ReadOnlyFile() {
         if (fd_ >= 0) ::close(fd_);
     }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -304,6 +305,46 @@ TEST_F(ReadCorrectionMatrix, NoAccessIsAnOpenError) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: other message, 3: could not drop root";
+}
+
+TEST_F(ReadCorrectionMatrix, NamedPipesAreReadWithoutHanging) {
+    const auto pipe = dir_ / "pipe.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Nobody writes: an empty text. In a child with an alarm, so a hang fails the test.
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        ::alarm(30);
+        try {
+            read_correction_matrix(pipe, U'.');
+        } catch (const RunError& e) {
+            ::_exit(std::string(e.what()) == msg::list_index_out_of_bounds(6) ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed: the read hung";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // A writer on the other end, there before the reader comes: its matrix is read
+    // in full. (Opened for reading and writing, which does not wait for a reader.)
+    const int end = ::open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(end, 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const std::string bytes = matrix_file(distinct_value);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(end, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) ::_exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(end);
+    expect_distinct(read_correction_matrix(pipe, U'.'), "pipe");
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
 }
 
 }  // namespace
