@@ -1,5 +1,7 @@
 #include "binfile/correction_pass.hpp"
 
+#include <optional>
+
 #include "binfile/atomic_output.hpp"
 #include "binfile/disc_geometry.hpp"
 #include "binfile/dose_correction.hpp"
@@ -24,6 +26,7 @@ class Correction : public WalkVisitor {
             return false;
         }
         geometry_ = compute_disc_geometry(group.reference);
+        cell_scale_.reset();
         if (statistics_) {
             const GrainXY g1 = group.reference[0], g100 = group.reference[3];
             AddDiscPos(discs_, group.key.run, group.key.set, group.key.position, g1.x, g1.y, g100.x,
@@ -33,14 +36,13 @@ class Correction : public WalkVisitor {
     }
 
     void record(BinRecordHeader& header, std::uint64_t) override {
-        // Whole-disc records and records without data are copied as they are; every
-        // other record uses the geometry in force, whichever disc it belongs to.
-        if (header.Grain() == 0 || header.PointCount() == 0) return;
-        const MatrixCell cell = matrix_cell(geometry_, header.XCoord(), header.YCoord());
-        const auto row = static_cast<std::size_t>(cell.row);
-        const auto column = static_cast<std::size_t>(cell.column);
-        if (const auto dose = corrected_dose(header.DoseField(), matrix_[row][column])) {
-            header.SetDoseField(*dose);
+        switch (header.layout()) {
+            case BinRecordLayout::Header272:
+                return correct<BinRecordLayout::Header272>(header.data());
+            case BinRecordLayout::Header447:
+                return correct<BinRecordLayout::Header447>(header.data());
+            case BinRecordLayout::Header507:
+                return correct<BinRecordLayout::Header507>(header.data());
         }
     }
 
@@ -48,10 +50,31 @@ class Correction : public WalkVisitor {
     DiscPosList& discs() { return discs_; }
 
   private:
+    // Compiled once per layout, so that every field lies at an offset known at
+    // compile time: this runs for every record.
+    template <BinRecordLayout L>
+    void correct(std::uint8_t* bytes) {
+        BinRecordHeader header(L, bytes);
+        // Whole-disc records and records without data are copied as they are; every
+        // other record uses the geometry in force, whichever disc it belongs to.
+        if (header.Grain() == 0 || header.PointCount() == 0) return;
+        if (!cell_scale_) cell_scale_ = cell_scale(geometry_);
+        const MatrixCell cell =
+            matrix_cell(geometry_, *cell_scale_, header.XCoord(), header.YCoord());
+        const auto row = static_cast<std::size_t>(cell.row);
+        const auto column = static_cast<std::size_t>(cell.column);
+        if (const auto dose = corrected_dose(header.DoseField(), matrix_[row][column])) {
+            header.SetDoseField(*dose);
+        }
+    }
+
     const CorrectionMatrix& matrix_;
     bool statistics_;
     DiscGeometry geometry_;  // zero until the first disc group
-    DiscPosList discs_;      // this pass's discs only
+    // The geometry's cell scale, worked out when a record first needs it: a corner
+    // spacing of 0 then fails at that record, as it would were it worked out for each.
+    std::optional<double> cell_scale_;
+    DiscPosList discs_;  // this pass's discs only
     std::uint64_t incomplete_group_ = 0;
 };
 

@@ -54,12 +54,15 @@ DiscGeometry compute_disc_geometry(const ReferenceCoords& r) {
     };
 }
 
-MatrixCell matrix_cell(const DiscGeometry& g, std::int32_t x, std::int32_t y) {
-    const double cell_scale = checked_div(kCellsPerCornerSpacing, g.CornerSpacing);
+double cell_scale(const DiscGeometry& g) {
+    return checked_div(kCellsPerCornerSpacing, g.CornerSpacing);
+}
+
+MatrixCell matrix_cell(const DiscGeometry& g, double scale, std::int32_t x, std::int32_t y) {
     const std::int32_t column =
-        round_to_int32(cell_scale * static_cast<double>(checked_sub(x, g.CentreX)) + kCentreCell);
+        round_to_int32(scale * static_cast<double>(checked_sub(x, g.CentreX)) + kCentreCell);
     const std::int32_t row =
-        round_to_int32(cell_scale * static_cast<double>(checked_sub(g.CentreY, y)) + kCentreCell);
+        round_to_int32(scale * static_cast<double>(checked_sub(g.CentreY, y)) + kCentreCell);
     const int clamped_row = clamp_to_matrix(row);
     return MatrixCell{.row = clamped_row, .column = clamp_to_matrix(column)};
 }

@@ -36,9 +36,17 @@ struct MatrixCell {
     int column = 0;
 };
 
-// The cell under a grain at (x, y): 63.78 cells per corner spacing, the centre on
-// cell (59, 59), rows running against y, clamped to 0..118. A corner spacing of 0
-// fails with "Floating point division by zero".
-MatrixCell matrix_cell(const DiscGeometry& geometry, std::int32_t x, std::int32_t y);
+// Matrix cells per unit of the grain coordinates: 63.78 cells per corner spacing.
+// A corner spacing of 0 fails with "Floating point division by zero".
+double cell_scale(const DiscGeometry& geometry);
+
+// The cell under a grain at (x, y): the centre on cell (59, 59), rows running
+// against y, clamped to 0..118. `scale` is cell_scale(geometry), which a caller
+// that maps many grains with one geometry works out once.
+MatrixCell matrix_cell(const DiscGeometry& geometry, double scale, std::int32_t x, std::int32_t y);
+
+inline MatrixCell matrix_cell(const DiscGeometry& geometry, std::int32_t x, std::int32_t y) {
+    return matrix_cell(geometry, cell_scale(geometry), x, y);
+}
 
 }  // namespace kalvenor

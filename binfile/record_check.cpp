@@ -6,31 +6,21 @@
 namespace kalvenor {
 
 namespace {
-bool has_32_bit_lengths(const BinRecordHeader& header) {
-    return header.layout() != BinRecordLayout::Header272;
-}
-
 [[noreturn]] void refuse(const std::string& message, std::uint64_t offset) {
     throw RunError(message).at_offset(offset);
 }
 }  // namespace
 
-void check_met_record(const BinRecordHeader& header, std::uint64_t offset) {
-    if (!has_32_bit_lengths(header)) return;
+void refuse_met_record(const BinRecordHeader& header, std::uint64_t offset) {
     const std::int32_t count = header.PointCount();
     if (count < 0) refuse(msg::invalid_record_negative_count(count), offset);
     const std::int64_t expected =
         static_cast<std::int64_t>(header.size()) + 4 * std::int64_t{count};
-    if (header.RecordLength() != expected) {
-        refuse(msg::invalid_record_length(header.RecordLength(), count, expected), offset);
-    }
+    refuse(msg::invalid_record_length(header.RecordLength(), count, expected), offset);
 }
 
-void check_looked_ahead_record(const BinRecordHeader& header, std::uint64_t offset) {
-    check_met_record(header, offset);
-    if (header.RecordLength() < static_cast<std::int64_t>(header.size())) {
-        refuse(msg::invalid_record_too_short(header.RecordLength(), header.size()), offset);
-    }
+void refuse_short_record(const BinRecordHeader& header, std::uint64_t offset) {
+    refuse(msg::invalid_record_too_short(header.RecordLength(), header.size()), offset);
 }
 
 }  // namespace kalvenor

@@ -3,6 +3,7 @@
 // field table. The view owns nothing: it may point into a stream buffer, so the
 // correction pass edits headers where they lie.
 
+#include <bit>
 #include <cstdint>
 
 #include "binfile/record_layout.hpp"
@@ -33,23 +34,38 @@ class BinRecordHeader {
     std::int32_t Grain() const { return integer(spec_->grain); }
     std::int32_t XCoord() const { return integer(spec_->x_coord); }
     std::int32_t YCoord() const { return integer(spec_->y_coord); }
-    float DoseField() const;
-    void SetDoseField(float dose);
+    float DoseField() const { return std::bit_cast<float>(load_le32(bytes_ + spec_->dose.offset)); }
+    void SetDoseField(float dose) {
+        const std::uint32_t v = std::bit_cast<std::uint32_t>(dose);
+        std::uint8_t* p = bytes_ + spec_->dose.offset;
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+        p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
 
     DiscKey Key() const { return {Run(), Set(), Position()}; }
 
     // Bytes of the data block that follows: 4 x PointCount, 0 for a count that is
     // zero or negative. 64-bit, so no count can overflow it.
-    std::int64_t DataBlockLength() const;
+    std::int64_t DataBlockLength() const {
+        const std::int32_t count = PointCount();
+        return count > 0 ? 4 * static_cast<std::int64_t>(count) : 0;
+    }
     // RecordLength - header size: from the end of this header to the next record.
-    std::int64_t SkipDistance() const;
+    std::int64_t SkipDistance() const {
+        return static_cast<std::int64_t>(RecordLength()) - static_cast<std::int64_t>(size());
+    }
 
     BinRecordLayout layout() const { return layout_; }
     std::size_t size() const { return spec_->header_size; }
     const std::uint8_t* data() const { return bytes_; }
+    std::uint8_t* data() { return bytes_; }
 
   private:
-    // Inline: the pass reads several fields of every record, twice in a disc group.
+    // Inline, as is everything here: the pass reads several fields of every record,
+    // twice in a disc group, and where the layout is known at compile time each read
+    // folds to a load at a fixed offset.
     std::int32_t integer(FieldSpec field) const {
         const std::uint8_t* p = bytes_ + field.offset;
         switch (field.type) {

@@ -32,12 +32,63 @@ struct LayoutSpec {
 
 inline constexpr std::size_t kMaxHeaderSize = 507;
 
+// Offsets from the start of the record. The 507-byte layout shifts every field from
+// Run to DoseField one byte on; byte 14 there is carried through unread.
+inline constexpr LayoutSpec kLayout272{
+    .header_size = 272,
+    .record_length = {2, FieldType::U16},
+    .point_count = {6, FieldType::U16},
+    .position = {33, FieldType::U8},
+    .run = {34, FieldType::U8},
+    .set = {208, FieldType::U8},
+    .grain = {210, FieldType::U16},
+    .x_coord = {23, FieldType::I16},
+    .y_coord = {25, FieldType::I16},
+    .dose = {68, FieldType::F32},
+};
+inline constexpr LayoutSpec kLayout447{
+    .header_size = 447,
+    .record_length = {2, FieldType::I32},
+    .point_count = {10, FieldType::I32},
+    .position = {18, FieldType::I16},
+    .run = {14, FieldType::I16},
+    .set = {16, FieldType::I16},
+    .grain = {20, FieldType::U16},
+    .x_coord = {24, FieldType::I16},
+    .y_coord = {26, FieldType::I16},
+    .dose = {359, FieldType::F32},
+};
+inline constexpr LayoutSpec kLayout507{
+    .header_size = 507,
+    .record_length = {2, FieldType::I32},
+    .point_count = {10, FieldType::I32},
+    .position = {19, FieldType::I16},
+    .run = {15, FieldType::I16},
+    .set = {17, FieldType::I16},
+    .grain = {21, FieldType::U16},
+    .x_coord = {25, FieldType::I16},
+    .y_coord = {27, FieldType::I16},
+    .dose = {360, FieldType::F32},
+};
+
 // Layout for the file's first 16-bit word; empty when the version is not supported.
 std::optional<BinRecordLayout> layout_for_version(std::uint16_t version);
 
-const LayoutSpec& layout_spec(BinRecordLayout layout);
+// Inline, so that where the layout is known at compile time every field access
+// folds to a fixed offset (the pass's walk is compiled once per layout).
+constexpr const LayoutSpec& layout_spec(BinRecordLayout layout) {
+    switch (layout) {
+        case BinRecordLayout::Header272:
+            return kLayout272;
+        case BinRecordLayout::Header447:
+            return kLayout447;
+        case BinRecordLayout::Header507:
+            break;
+    }
+    return kLayout507;
+}
 
-inline std::size_t header_size(BinRecordLayout layout) {
+constexpr std::size_t header_size(BinRecordLayout layout) {
     return layout_spec(layout).header_size;
 }
 

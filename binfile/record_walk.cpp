@@ -11,25 +11,31 @@ namespace {
 
 constexpr std::uint64_t kProgressStep = std::uint64_t{4} << 20;
 
-// The header at `offset`, which must lie wholly within the file.
-BinRecordHeader header_at(InputWindow& window, const InputFile& input, BinRecordLayout layout,
-                          std::uint64_t offset) {
-    const std::size_t size = header_size(layout);
-    if (offset > input.size() || input.size() - offset < size) {
-        throw RunError(msg::kStreamReadError).at_offset(offset);
-    }
+// The walk is compiled once per layout (L), so that every header field it reads lies
+// at an offset known at compile time.
+
+[[noreturn]] void header_cut_short(std::uint64_t offset) {
+    throw RunError(msg::kStreamReadError).at_offset(offset);
+}
+
+// The bytes of the header at `offset`, which must lie wholly within the file. The
+// walk views them afresh where it reads them, so that the compiler sees the layout.
+template <BinRecordLayout L>
+std::uint8_t* header_at(InputWindow& window, const InputFile& input, std::uint64_t offset) {
+    constexpr std::size_t size = header_size(L);
+    if (offset > input.size() || input.size() - offset < size) header_cut_short(offset);
     std::uint8_t* bytes = window.fetch(offset, size);
-    if (bytes == nullptr) bytes = window.fetch_far(offset, size);
-    return BinRecordHeader(layout, bytes);
+    return bytes != nullptr ? bytes : window.fetch_far(offset, size);
 }
 
 // The look-ahead of a disc group whose grain-1 header lies at `start`.
-DiscGroup look_ahead(InputWindow& window, const InputFile& input, BinRecordLayout layout,
-                     std::uint64_t start, ReferenceCoords& reference) {
+template <BinRecordLayout L>
+DiscGroup look_ahead(InputWindow& window, const InputFile& input, std::uint64_t start,
+                     ReferenceCoords& reference) {
     DiscGroup group;
     group.offset = start;
     std::uint64_t at = start;
-    BinRecordHeader header = header_at(window, input, layout, at);
+    BinRecordHeader header(L, header_at<L>(window, input, at));
     group.key = header.Key();
     for (;;) {
         // Only the records of the group are followed by their RecordLength.
@@ -44,7 +50,7 @@ DiscGroup look_ahead(InputWindow& window, const InputFile& input, BinRecordLayou
         // The checks above leave RecordLength at least the header size.
         at += static_cast<std::uint64_t>(header.RecordLength());
         if (at >= input.size()) break;
-        header = header_at(window, input, layout, at);
+        header = BinRecordHeader(L, header_at<L>(window, input, at));
         check_met_record(header, at);
         if (header.Key() != group.key) break;
     }
@@ -53,32 +59,35 @@ DiscGroup look_ahead(InputWindow& window, const InputFile& input, BinRecordLayou
     return group;
 }
 
-}  // namespace
-
-WalkEnd walk_records(const InputFile& input, BinRecordLayout layout, AtomicOutput* output,
-                     WalkVisitor& visitor, const ProgressCallback& progress) {
+template <BinRecordLayout L>
+WalkEnd walk(const InputFile& input, AtomicOutput* output, WalkVisitor& visitor,
+             const ProgressCallback& progress) {
     InputWindow window(input, output);
     const std::uint64_t size = input.size();
-    const std::size_t header_bytes = header_size(layout);
+    constexpr std::size_t header_bytes = header_size(L);
     ReferenceCoords reference{};  // kept from one group to the next
     std::uint64_t next_progress = kProgressStep;
 
     std::uint64_t at = 0;
     while (at < size) {
         try {
-            BinRecordHeader header = header_at(window, input, layout, at);
-            check_met_record(header, at);
-            if (header.Grain() == 1 && header.PointCount() != 0) {
-                const DiscGroup group = look_ahead(window, input, layout, at, reference);
+            std::uint8_t* bytes = header_at<L>(window, input, at);
+            const BinRecordHeader met(L, bytes);
+            check_met_record(met, at);
+            if (met.Grain() == 1 && met.PointCount() != 0) {
+                const DiscGroup group = look_ahead<L>(window, input, at, reference);
                 if (!visitor.disc_group(group)) return WalkEnd::Stopped;
-                header = header_at(window, input, layout, at);  // the buffer may have moved
+                bytes = header_at<L>(window, input, at);  // the buffer may have moved
             }
+            BinRecordHeader header(L, bytes);
             visitor.record(header, at);
-            const auto block = static_cast<std::uint64_t>(header.DataBlockLength());
+            const auto block =
+                static_cast<std::uint64_t>(BinRecordHeader(L, bytes).DataBlockLength());
             if (size - at - header_bytes < block) fail(msg::kStreamReadError);
             at += header_bytes + block;
         } catch (RunError& e) {
-            if (!e.offset) e.at_offset(at);
+            // A failed write is the output's, not the record's: it names no offset.
+            if (!e.offset && !window.output_failed()) e.at_offset(at);
             throw;
         }
         window.set_mark(at);
@@ -90,6 +99,21 @@ WalkEnd walk_records(const InputFile& input, BinRecordLayout layout, AtomicOutpu
     window.flush();
     if (progress) progress(size, size);
     return WalkEnd::Completed;
+}
+
+}  // namespace
+
+WalkEnd walk_records(const InputFile& input, BinRecordLayout layout, AtomicOutput* output,
+                     WalkVisitor& visitor, const ProgressCallback& progress) {
+    switch (layout) {
+        case BinRecordLayout::Header272:
+            return walk<BinRecordLayout::Header272>(input, output, visitor, progress);
+        case BinRecordLayout::Header447:
+            return walk<BinRecordLayout::Header447>(input, output, visitor, progress);
+        case BinRecordLayout::Header507:
+            break;
+    }
+    return walk<BinRecordLayout::Header507>(input, output, visitor, progress);
 }
 
 }  // namespace kalvenor
