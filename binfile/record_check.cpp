@@ -7,20 +7,20 @@ namespace kalvenor {
 
 namespace {
 [[noreturn]] void refuse(const std::string& message, std::uint64_t offset) {
-    throw RunError(message).at_offset(offset);
+    throw RunError(message).at_offset(offset).naming_its_place();
 }
 }  // namespace
 
 void refuse_met_record(const BinRecordHeader& header, std::uint64_t offset) {
     const std::int32_t count = header.PointCount();
-    if (count < 0) refuse(msg::invalid_record_negative_count(count), offset);
+    if (count < 0) refuse(msg::invalid_record_negative_count(offset, count), offset);
     const std::int64_t expected =
         static_cast<std::int64_t>(header.size()) + 4 * std::int64_t{count};
-    refuse(msg::invalid_record_length(header.RecordLength(), count, expected), offset);
+    refuse(msg::invalid_record_length(offset, header.RecordLength(), count, expected), offset);
 }
 
 void refuse_short_record(const BinRecordHeader& header, std::uint64_t offset) {
-    refuse(msg::invalid_record_too_short(header.RecordLength(), header.size()), offset);
+    refuse(msg::invalid_record_too_short(offset, header.RecordLength(), header.size()), offset);
 }
 
 }  // namespace kalvenor

@@ -23,8 +23,9 @@ DataLineValues split_data_line(std::string_view line, long long line_number) {
     if (count < kMatrixSize) {
         // Every comma but a closing one follows the label or a value.
         const bool ends_with_comma = !line.empty() && line.back() == ',';
-        fail(msg::too_few_matrix_values(line_number,
-                                        static_cast<long long>(count) - (ends_with_comma ? 1 : 0)));
+        throw RunError(msg::too_few_matrix_values(
+                           line_number, static_cast<long long>(count) - (ends_with_comma ? 1 : 0)))
+            .naming_its_place();
     }
     // The last value ends before the line's last character (the closing comma of a
     // well-formed line) or, when that comma is missing, at the line's end.

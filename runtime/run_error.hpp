@@ -37,6 +37,9 @@ class RunError : public std::runtime_error {
     // Where in the input the error was met, when the thrower knows it.
     std::optional<std::int64_t> line;     // 1-based, as an editor counts
     std::optional<std::uint64_t> offset;  // byte offset into the file
+    // The message itself names the line or offset (the window shows nothing else),
+    // so the command-line tool does not put it in front a second time.
+    bool names_its_place = false;
 
     RunError& at_line(std::int64_t l) {
         line = l;
@@ -44,6 +47,10 @@ class RunError : public std::runtime_error {
     }
     RunError& at_offset(std::uint64_t o) {
         offset = o;
+        return *this;
+    }
+    RunError& naming_its_place() {
+        names_its_place = true;
         return *this;
     }
 };

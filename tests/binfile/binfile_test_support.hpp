@@ -66,6 +66,14 @@ inline Bytes read_file(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A refusal written as "Invalid record: ..." the way the pass words it for the
+// record at `offset`, which the message names itself; other texts stay as they are.
+inline std::string invalid_record_at(const std::string& message, std::uint64_t offset) {
+    const std::string head = "Invalid record";
+    if (message.rfind(head + ": ", 0) != 0) return message;
+    return head + " at byte " + std::to_string(offset) + message.substr(head.size());
+}
+
 inline Bytes text_bytes(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }

@@ -448,7 +448,7 @@ TEST(CorrectionPass, FailuresLeaveNoOutputAndKeepAnOldOne) {
                 correct(input, distinct_matrix(), c.statistics);
                 ADD_FAILURE() << "no error";
             } catch (const RunError& e) {
-                EXPECT_EQ(e.what(), c.message);
+                EXPECT_EQ(e.what(), testing::invalid_record_at(c.message, at));
                 EXPECT_EQ(e.offset, at);
             }
         }

@@ -123,7 +123,8 @@ TEST(FileScan, RefusalsThatEndTheScan) {
         EXPECT_EQ(s.walked_to_end, c.walked_to_end);
         ASSERT_TRUE(s.refusal);
         EXPECT_EQ(s.refusal->offset, c.offset);
-        EXPECT_EQ(s.refusal->message, c.message);
+        EXPECT_EQ(s.refusal->message,
+                  c.offset ? testing::invalid_record_at(c.message, *c.offset) : c.message);
     }
 
     ScratchFolder dir;

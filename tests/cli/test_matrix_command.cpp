@@ -191,7 +191,7 @@ TEST_F(MatrixCommand, FailuresGiveTheExactMessageOnStderrAndStatusOne) {
     cases.push_back({"", "List index out of bounds (6)"});
     cases.push_back({first(100), "List index out of bounds (100)"});
     cases.push_back({with(6, lines[6] + U"1,"), "line 7: Range check error"});
-    cases.push_back({with(9, U"r3,1,,"), "line 10: " + msg::too_few_matrix_values(10, 2)});
+    cases.push_back({with(9, U"r3,1,,"), msg::too_few_matrix_values(10, 2)});
     cases.push_back({with(7, with_value(1, 0, U" 1.5 x ")),
                      "line 8: ' 1.5 x ' is not a valid floating point value"});
     cases.push_back(

@@ -128,9 +128,11 @@ void run_rows(BinRecordLayout layout, const std::vector<Row>& rows) {
         SCOPED_TRACE(row.name);
         const Built b = build(layout, row.role, row.record);
         PassScene scene(layout, b.file.input());
-        const std::string expected = row.at == At::Nowhere ? row.expected
-                                     : row.at == At::Group ? at_byte(row.expected, 0)
-                                                           : at_byte(row.expected, b.record);
+        const std::string expected =
+            row.at == At::Nowhere ? row.expected
+            : row.at == At::Group
+                ? at_byte(row.expected, 0)
+                : at_byte(testing::invalid_record_at(row.expected, b.record), b.record);
         EXPECT_EQ(scene.run(), expected);
         if (row.expected == kCorrected) {
             scene.expect_corrected(b.file.expected());
