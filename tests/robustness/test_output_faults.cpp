@@ -29,35 +29,41 @@ TEST(OutputFaults, FolderTheUserMayNotWrite) {
 // The system takes the bytes up to the limit and refuses the rest (EFBIG; the signal
 // it would also send is ignored).
 TEST(OutputFaults, WriteRefusedPartWay) {
-    // Several chunks of output: long data blocks between the disc groups.
-    const testing::FilePair file = disc_file(BinRecordLayout::Header447, 3, 100'000);
-    const std::uint64_t size = file.input().size();
-    const std::string write_error(msg::kStreamWriteError);
-    const struct {
-        const char* name;
-        std::uint64_t limit;
-        std::string expected;
-    } cases[] = {
-        {"no byte", 0, write_error},
-        {"one byte", 1, write_error},
-        {"within a long data block", size / 2 + 1, write_error},
-        {"all but the last byte", size - 1, write_error},
-        {"exactly the file", size, std::string(kCorrected)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        PassScene scene(BinRecordLayout::Header447, file.input());
-        const std::string ended = in_child([&] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{c.limit, c.limit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("cannot set the limit");
-            return scene.run(CorrectionOptions{.statistics = true});
-        });
-        EXPECT_EQ(ended, c.expected);
-        if (c.expected == kCorrected) {
-            scene.expect_corrected(file.expected());
-        } else {
-            scene.expect_untouched();
+    // Several chunks of output: long data blocks between the disc groups. The larger
+    // file spans several of the pass's output buffers, so that some are still queued
+    // for writing when a write is refused.
+    for (const std::int32_t points : {100'000, 800'000}) {
+        SCOPED_TRACE(points);
+        const testing::FilePair file = disc_file(BinRecordLayout::Header447, 3, points);
+        const std::uint64_t size = file.input().size();
+        const std::string write_error(msg::kStreamWriteError);
+        const struct {
+            const char* name;
+            std::uint64_t limit;
+            std::string expected;
+        } cases[] = {
+            {"no byte", 0, write_error},
+            {"one byte", 1, write_error},
+            {"within a long data block", size / 2 + 1, write_error},
+            {"all but the last byte", size - 1, write_error},
+            {"exactly the file", size, std::string(kCorrected)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            PassScene scene(BinRecordLayout::Header447, file.input());
+            const std::string ended = in_child([&] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.limit, c.limit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return std::string("cannot set the limit");
+                return scene.run(CorrectionOptions{.statistics = true});
+            });
+            EXPECT_EQ(ended, c.expected);
+            if (c.expected == kCorrected) {
+                scene.expect_corrected(file.expected());
+            } else {
+                scene.expect_untouched();
+            }
         }
     }
 }
