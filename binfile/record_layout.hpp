@@ -30,8 +30,6 @@ struct LayoutSpec {
     FieldSpec dose;
 };
 
-inline constexpr std::size_t kMaxHeaderSize = 507;
-
 // Offsets from the start of the record. The 507-byte layout shifts every field from
 // Run to DoseField one byte on; byte 14 there is carried through unread.
 inline constexpr LayoutSpec kLayout272{
