@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFont>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -17,17 +16,11 @@
 #include "binfile/correction_pass.hpp"
 #include "binfile/pass_messages.hpp"
 #include "matrix/matrix_reader.hpp"
+#include "runtime/locale_decimal_separator.hpp"
 
 namespace kalvenor {
 
 namespace {
-
-// The decimal separator of the user's locale, for matrix values and the report's
-// overall values line.
-char32_t locale_decimal_separator() {
-    const QList<uint> separator = QLocale::system().decimalPoint().toUcs4();
-    return separator.isEmpty() ? U'.' : static_cast<char32_t>(separator.front());
-}
 
 std::filesystem::path to_path(const QString& file) {
     return std::filesystem::path(QFile::encodeName(file).toStdString());

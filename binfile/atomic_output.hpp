@@ -1,22 +1,29 @@
 #pragma once
-// An output file that appears complete or not at all. Bytes go to a temporary file
-// in the target's folder; commit() renames it onto the target. Until then a file
-// already at the target stays as it was, and a temporary file that is never
-// committed is removed when the object goes away.
+// An output file that appears complete or not at all. Bytes go to a file without a
+// name in the target's folder (where the file system allows it; elsewhere to a
+// hidden temporary file there); commit() gives it the target's name. Until then a
+// file already at the target stays as it was, and an output that is never committed
+// leaves nothing behind: on a file system that takes unnamed files, not even when
+// the program is killed.
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 
-#include "binfile/unique_fd.hpp"
+#include "runtime/read_only_file.hpp"
+#include "runtime/unique_fd.hpp"
 
 namespace kalvenor {
 
 class AtomicOutput {
   public:
-    // Creates the temporary file with the permissions a new file gets (0666 less
-    // the umask). Fails with "Cannot create file \"<target>\". <reason>", also when a
-    // file the user may not write is already at the target.
-    explicit AtomicOutput(std::filesystem::path target);
+    // Creates the file with the permissions a new file gets (0666 less the umask).
+    // Fails with "Cannot create file \"<target>\". <reason>", also when a file the
+    // user may not write is already at the target, and with "... It is the input
+    // file" when the target leads to the file `input` (a link, a bind mount): the
+    // corrected copy must never take the place of what it was made from.
+    explicit AtomicOutput(std::filesystem::path target,
+                          std::optional<FileIdentity> input = std::nullopt);
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
     ~AtomicOutput();
@@ -24,15 +31,20 @@ class AtomicOutput {
     // Appends bytes; "Stream write error" when the system does not take them all.
     void write(const void* data, std::size_t n);
 
-    // Closes the temporary file ("Stream write error" when that fails) and renames it
-    // onto the target ("Cannot create file \"<target>\". <reason>" when that fails).
+    // Closes the file ("Stream write error" when that fails) and puts it at the
+    // target ("Cannot create file \"<target>\". <reason>" when that fails, the input
+    // check above included, made again now for links made meanwhile).
     void commit();
 
     const std::filesystem::path& target() const { return target_; }
 
   private:
+    void refuse_the_input() const;
+    void create_named_temporary();
+
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::optional<FileIdentity> input_;
+    std::filesystem::path temporary_;  // empty while the file has no name
     UniqueFd fd_;
     bool committed_ = false;
 };

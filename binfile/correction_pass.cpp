@@ -1,6 +1,7 @@
 #include "binfile/correction_pass.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "binfile/atomic_output.hpp"
 #include "binfile/disc_geometry.hpp"
@@ -17,8 +18,10 @@ namespace {
 
 class Correction : public WalkVisitor {
   public:
-    Correction(const CorrectionMatrix& matrix, bool statistics)
-        : matrix_(matrix), statistics_(statistics) {}
+    Correction(const CorrectionMatrix& matrix, bool statistics, TextSink factors)
+        : matrix_(matrix), statistics_(statistics) {
+        if (factors) factors_.emplace(std::move(factors));
+    }
 
     bool disc_group(const DiscGroup& group) override {
         if (group.reference_count != 4) {
@@ -27,6 +30,7 @@ class Correction : public WalkVisitor {
         }
         geometry_ = compute_disc_geometry(group.reference);
         cell_scale_.reset();
+        tally_.group_accepted(group.key, group.offset);
         if (statistics_) {
             const GrainXY g1 = group.reference[0], g100 = group.reference[3];
             AddDiscPos(discs_, group.key.run, group.key.set, group.key.position, g1.x, g1.y, g100.x,
@@ -35,36 +39,52 @@ class Correction : public WalkVisitor {
         return true;
     }
 
-    void record(BinRecordHeader& header, std::uint64_t) override {
+    void record(BinRecordHeader& header, std::uint64_t offset) override {
         switch (header.layout()) {
             case BinRecordLayout::Header272:
-                return correct<BinRecordLayout::Header272>(header.data());
+                correct<BinRecordLayout::Header272>(header.data(), offset);
+                break;
             case BinRecordLayout::Header447:
-                return correct<BinRecordLayout::Header447>(header.data());
+                correct<BinRecordLayout::Header447>(header.data(), offset);
+                break;
             case BinRecordLayout::Header507:
-                return correct<BinRecordLayout::Header507>(header.data());
+                correct<BinRecordLayout::Header507>(header.data(), offset);
+                break;
         }
+        ++record_index_;
+    }
+
+    // The pass is done: what is left of the factors table goes out.
+    void finish() {
+        if (factors_) factors_->flush();
     }
 
     std::uint64_t incomplete_group() const { return incomplete_group_; }
     DiscPosList& discs() { return discs_; }
+    const PassTally& tally() const { return tally_; }
 
   private:
     // Compiled once per layout, so that every field lies at an offset known at
     // compile time: this runs for every record.
     template <BinRecordLayout L>
-    void correct(std::uint8_t* bytes) {
+    void correct(std::uint8_t* bytes, std::uint64_t offset) {
         BinRecordHeader header(L, bytes);
         // Whole-disc records and records without data are copied as they are; every
         // other record uses the geometry in force, whichever disc it belongs to.
-        if (header.Grain() == 0 || header.PointCount() == 0) return;
+        const bool corrects = header.Grain() != 0 && header.PointCount() != 0;
+        tally_.record(header.Key(), corrects);
+        if (!corrects) return;
         if (!cell_scale_) cell_scale_ = cell_scale(geometry_);
         const MatrixCell cell =
             matrix_cell(geometry_, *cell_scale_, header.XCoord(), header.YCoord());
-        const auto row = static_cast<std::size_t>(cell.row);
-        const auto column = static_cast<std::size_t>(cell.column);
-        if (const auto dose = corrected_dose(header.DoseField(), matrix_[row][column])) {
-            header.SetDoseField(*dose);
+        const double factor =
+            matrix_[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.column)];
+        const float before = header.DoseField();
+        const std::optional<float> after = corrected_dose(before, factor);
+        if (after) header.SetDoseField(*after);
+        if (factors_) {
+            factors_->add(record_index_, offset, header, cell, factor, before,
+                          after.value_or(before));
         }
     }
 
@@ -76,6 +96,9 @@ class Correction : public WalkVisitor {
     std::optional<double> cell_scale_;
     DiscPosList discs_;  // this pass's discs only
     std::uint64_t incomplete_group_ = 0;
+    PassTally tally_;
+    std::optional<FactorsTable> factors_;
+    std::uint64_t record_index_ = 0;  // of the record in hand, from 0 in file order
 };
 
 }  // namespace
@@ -97,6 +120,7 @@ CorrectionOutcome correct_bin_file(const std::filesystem::path& input,
     const std::filesystem::path path = absolute_input_path(input);
     const InputFile in(path);
     CorrectionOutcome outcome;
+    outcome.input = in.identity();
     outcome.version = in.version();
     const std::optional<BinRecordLayout> layout = layout_for_version(outcome.version);
     if (!layout) {
@@ -105,8 +129,10 @@ CorrectionOutcome correct_bin_file(const std::filesystem::path& input,
     }
 
     outcome.output = corrected_file_path(path, *layout);
-    AtomicOutput output(outcome.output);
-    Correction correction(matrix, options.statistics);
+    AtomicOutput output(outcome.output, in.identity());
+    Correction correction(
+        matrix, options.statistics,
+        options.factors ? options.factors(outcome.output, in.identity()) : TextSink());
     if (walk_records(in, *layout, &output, correction, options.progress) == WalkEnd::Stopped) {
         outcome.kind = CorrectionOutcome::Kind::IncompleteDiscGroup;
         outcome.group_offset = correction.incomplete_group();
@@ -118,8 +144,11 @@ CorrectionOutcome correct_bin_file(const std::filesystem::path& input,
         outcome.report =
             StatisticsReport(correction.discs(), path.string(), options.decimal_separator);
     }
+    correction.finish();
     output.commit();
     outcome.kind = CorrectionOutcome::Kind::Corrected;
+    outcome.counts = correction.tally().counts();
+    outcome.borrowed_geometry = correction.tally().borrowed_geometry();
     return outcome;
 }
 

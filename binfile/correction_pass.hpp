@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "binfile/factors_table.hpp"
+#include "binfile/pass_tally.hpp"
 #include "binfile/record_layout.hpp"
 #include "matrix/correction_matrix.hpp"
+#include "runtime/read_only_file.hpp"
 
 namespace kalvenor {
 
@@ -17,6 +21,11 @@ struct CorrectionOptions {
     char32_t decimal_separator = U'.';  // for the report's overall values line
     // Called now and then with bytes of input done and the input's size; may be empty.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    // Asked once for where the factors table goes, when the corrected file's path is
+    // known and before any record is read; empty: no table. The table then arrives in
+    // chunks as the pass makes it, complete only when the pass ends Corrected.
+    std::function<TextSink(const std::filesystem::path& corrected, const FileIdentity& input)>
+        factors;
 };
 
 struct CorrectionOutcome {
@@ -26,6 +35,10 @@ struct CorrectionOutcome {
     std::string report;              // Corrected with statistics: the report text
     std::uint16_t version = 0;       // the file's version (UnsupportedVersion names it)
     std::uint64_t group_offset = 0;  // IncompleteDiscGroup: offset of the group's grain-1 record
+    FileIdentity input;              // the file that was read, which no output may replace
+    // Corrected: what the pass did.
+    PassCounts counts;
+    std::vector<BorrowedGeometry> borrowed_geometry;
 };
 
 // The corrected file's path: the input without its extension (from the last dot

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "binfile/unique_fd.hpp"
+#include "runtime/read_only_file.hpp"
+#include "runtime/unique_fd.hpp"
 
 namespace kalvenor {
 
@@ -18,6 +19,8 @@ class InputFile {
     explicit InputFile(const std::filesystem::path& path);
 
     std::uint64_t size() const { return size_; }
+    // Which file was opened, so that no output can be written over it.
+    const FileIdentity& identity() const { return identity_; }
 
     // The file's first 16-bit word, which tells its version; "Stream read error" when
     // the file holds fewer than 2 bytes.
@@ -30,6 +33,7 @@ class InputFile {
   private:
     UniqueFd fd_;
     std::uint64_t size_ = 0;
+    FileIdentity identity_;
 };
 
 // `path` made absolute; fails as opening would when that cannot be done.

@@ -1,5 +1,7 @@
 #include "binfile/pass_messages.hpp"
 
+#include "binfile/pass_tally.hpp"
+
 namespace kalvenor::msg {
 
 std::string unsupported_version(std::uint16_t version) {
@@ -8,6 +10,33 @@ std::string unsupported_version(std::uint16_t version) {
 
 std::string corrected_file_stored(std::string_view output_path) {
     return "Dose field corrected bin-file " + std::string(output_path) + " succesfully stored";
+}
+
+namespace {
+
+// "1 record", "2 records"
+std::string counted(std::uint64_t n, std::string_view thing) {
+    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+std::string disc_text(const DiscKey& key) {
+    return "run " + std::to_string(key.run) + ", set " + std::to_string(key.set) + ", position " +
+           std::to_string(key.position);
+}
+
+}  // namespace
+
+std::string pass_summary(const PassCounts& counts) {
+    return counted(counts.corrected, "single-grain record") + " corrected in " +
+           counted(counts.groups, "disc group") + ", " + counted(counts.unchanged, "record") +
+           " copied unchanged";
+}
+
+std::string borrowed_geometry(const BorrowedGeometry& borrowed) {
+    return disc_text(borrowed.records) + ": " + counted(borrowed.count, "single-grain record") +
+           " corrected with the geometry of " + disc_text(borrowed.group) +
+           " (disc group at byte " + std::to_string(borrowed.group_offset) +
+           "); their own disc has no disc group there";
 }
 
 std::string invalid_record_negative_count(std::uint64_t offset, std::int32_t point_count) {

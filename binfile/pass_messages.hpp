@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+namespace kalvenor {
+struct PassCounts;
+struct BorrowedGeometry;
+}  // namespace kalvenor
+
 namespace kalvenor::msg {
 
 inline constexpr std::string_view kIncompleteDiscGroup =
@@ -17,6 +22,17 @@ std::string unsupported_version(std::uint16_t version);
 
 // "Dose field corrected bin-file <path> succesfully stored"
 std::string corrected_file_stored(std::string_view output_path);
+
+// "2400 single-grain records corrected in 24 disc groups, 48 records copied unchanged"
+std::string pass_summary(const PassCounts& counts);
+
+// Warnings about a pass that succeeded.
+inline constexpr std::string_view kNothingCorrected =
+    "nothing corrected: the file holds no single-grain records with data";
+// "run 3, set 1, position 5: 100 single-grain records corrected with the geometry of
+// run 2, set 1, position 5 (disc group at byte 123456); their own disc has no disc group
+// there"
+std::string borrowed_geometry(const BorrowedGeometry& borrowed);
 
 // A record whose lengths the walk cannot follow. Every such message starts with this.
 inline constexpr std::string_view kInvalidRecord = "Invalid record";

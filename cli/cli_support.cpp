@@ -1,38 +1,14 @@
 #include "cli/cli_support.hpp"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "matrix/matrix_reader.hpp"
+#include "runtime/locale_decimal_separator.hpp"
 #include "runtime/utf8.hpp"
 
 namespace kalvenor::cli {
-
-namespace {
-
-const char* numeric_locale_name() {
-    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v != nullptr && *v != '\0') return v;
-    }
-    return "C";
-}
-
-}  // namespace
-
-char32_t locale_decimal_separator() {
-    locale_t loc = newlocale(LC_NUMERIC_MASK, numeric_locale_name(), static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0)) return U'.';
-    // The radix character comes in the locale's own encoding; only a UTF-8 or
-    // single ASCII character is taken, anything else falls back to a full stop.
-    const std::optional<char32_t> c = decode_single_utf8(nl_langinfo_l(RADIXCHAR, loc));
-    freelocale(loc);
-    return c.value_or(U'.');
-}
 
 void add_decimal_separator_option(CLI::App& command, char32_t& separator) {
     separator = locale_decimal_separator();
@@ -72,6 +48,26 @@ void print_failure(std::string_view file, const RunError& error) {
 
 void print_failure(std::string_view file, std::string_view message) {
     std::cerr << file << ": " << message << '\n';
+}
+
+void print_warning(std::string_view file, std::string_view text) {
+    std::cerr << file << ": warning: " << text << '\n';
+}
+
+std::optional<CorrectionMatrix> read_matrix_or_report(const std::string& file,
+                                                      char32_t decimal_separator) {
+    try {
+        return read_correction_matrix(file, decimal_separator);
+    } catch (const RunError& e) {
+        print_failure(file, e);
+        return std::nullopt;
+    }
+}
+
+bool flush_stdout_or_report() {
+    if (std::cout.flush()) return true;
+    print_failure("standard output", msg::kStreamWriteError);
+    return false;
 }
 
 }  // namespace kalvenor::cli

@@ -3,15 +3,14 @@
 // failures are printed.
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
+#include "matrix/correction_matrix.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor::cli {
-
-// The decimal separator of the user's locale (LC_ALL, then LC_NUMERIC, then LANG),
-// or a full stop when that locale is not installed.
-char32_t locale_decimal_separator();
 
 // Adds --decimal-separator C to `command`; `separator` starts as the locale's.
 void add_decimal_separator_option(CLI::App& command, char32_t& separator);
@@ -20,5 +19,16 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator);
 // where the error knows where it happened. On stderr.
 void print_failure(std::string_view file, const RunError& error);
 void print_failure(std::string_view file, std::string_view message);
+
+// "<file>: warning: <text>" on stderr.
+void print_warning(std::string_view file, std::string_view text);
+
+// The matrix in `file`, or empty after its failure was printed.
+std::optional<CorrectionMatrix> read_matrix_or_report(const std::string& file,
+                                                      char32_t decimal_separator);
+
+// Flushes stdout; false after printing "standard output: Stream write error" when
+// what was printed did not all get out (a full disk, a closed pipe).
+bool flush_stdout_or_report();
 
 }  // namespace kalvenor::cli

@@ -1,12 +1,11 @@
-// kalvenor-cli correct --matrix FILE [--stats] [--decimal-separator C] BINFILE...
+// kalvenor-cli correct --matrix FILE [--stats] [--factors] [--decimal-separator C] BINFILE...
 // Corrects each data file in turn as the window does, writing the corrected copy
-// beside it and, with --stats, the statistics report beside that.
-
-#include <unistd.h>
+// beside it and, on request, the statistics report and the factors table beside that.
 
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,84 +15,79 @@
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
 #include "cli/interrupt_guard.hpp"
-#include "matrix/matrix_reader.hpp"
-#include "runtime/run_error.hpp"
+#include "cli/progress_bar.hpp"
 
 namespace kalvenor::cli {
 
 namespace {
 
-// Files smaller than this are done before a progress bar would be worth reading.
-constexpr std::uint64_t kProgressFrom = std::uint64_t{64} << 20;
-constexpr int kBarWidth = 30;
+constexpr std::string_view kInterruptedMidPass =
+    "Interrupted: the file being corrected was left as it was.";
 
 struct CorrectOptions {
     std::string matrix;
     std::vector<std::string> files;
     bool statistics = false;
+    bool factors = false;
     char32_t decimal_separator = U'.';
 };
 
-// "<file> [#######.......]  45%" on one line of stderr, redrawn as the pass goes.
-class ProgressBar {
-  public:
-    explicit ProgressBar(std::string file) : file_(std::move(file)) {}
-    ~ProgressBar() {
-        if (shown_) std::cerr << "\r\033[K" << std::flush;
-    }
-
-    void operator()(std::uint64_t done, std::uint64_t total) {
-        if (total < kProgressFrom) return;
-        const int percent = static_cast<int>(done * 100 / total);
-        if (percent == percent_) return;
-        percent_ = percent;
-        shown_ = true;
-        const int filled = percent * kBarWidth / 100;
-        std::cerr << '\r' << file_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
-                  << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] "
-                  << percent << '%' << std::flush;
-    }
-
-  private:
-    std::string file_;
-    int percent_ = -1;
-    bool shown_ = false;
-};
-
-// The report beside the corrected file: its path without the extension, then
-// "_statistics.csv". Written whole or not at all.
-std::filesystem::path statistics_path(const std::filesystem::path& corrected) {
-    return corrected.parent_path() / (corrected.stem().string() + "_statistics.csv");
+// Beside the corrected file: its path without the extension, then `suffix`.
+std::filesystem::path beside(const std::filesystem::path& corrected, std::string_view suffix) {
+    return corrected.parent_path() / (corrected.stem().string() + std::string(suffix));
 }
 
-void write_statistics(const std::filesystem::path& path, const std::string& report) {
-    AtomicOutput out(path);
-    out.write(report.data(), report.size());
-    out.commit();
+// Prints what a successful pass did: the success line and its summary on stdout,
+// its warnings on stderr.
+void print_success(const std::string& file, const CorrectionOutcome& outcome) {
+    std::cout << msg::corrected_file_stored(outcome.output.string()) << '\n'
+              << msg::pass_summary(outcome.counts) << '\n';
+    if (outcome.counts.corrected == 0) print_warning(file, msg::kNothingCorrected);
+    for (const BorrowedGeometry& b : outcome.borrowed_geometry)
+        print_warning(file, msg::borrowed_geometry(b));
+    std::cout.flush();
 }
 
-// Corrects one file; true when it was corrected (and its report written).
+// Corrects one file; true when it was corrected with everything asked for. Throws
+// Interrupted when a signal stopped the pass before the corrected file was in place.
 bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
                  const CorrectOptions& options) {
     ProgressBar bar(file);
     CorrectionOptions pass{.statistics = options.statistics,
                            .decimal_separator = options.decimal_separator};
-    const bool show_bar = ::isatty(STDERR_FILENO) == 1;
-    pass.progress = [&bar, show_bar](std::uint64_t done, std::uint64_t total) {
+    pass.progress = [&bar](std::uint64_t done, std::uint64_t total) {
         InterruptGuard::check();
-        if (show_bar) bar(done, total);
+        bar.show(done, total);
     };
+    // The factors table goes to its own all-or-nothing file, made once the corrected
+    // file's name is known and put in place after it.
+    std::optional<AtomicOutput> factors_file;
+    if (options.factors) {
+        pass.factors = [&factors_file](const std::filesystem::path& corrected,
+                                       const FileIdentity& input) -> TextSink {
+            factors_file.emplace(beside(corrected, "_factors.csv"), input);
+            return [&factors_file](std::string_view chunk) {
+                factors_file->write(chunk.data(), chunk.size());
+            };
+        };
+    }
 
     CorrectionOutcome outcome;
     try {
         outcome = correct_bin_file(file, matrix, pass);
     } catch (const RunError& e) {
+        bar.clear();
         print_failure(file, e);
         return false;
+    } catch (const Interrupted&) {
+        bar.clear();
+        throw;
     } catch (const std::exception& e) {  // out of memory and the like
+        bar.clear();
         print_failure(file, e.what());
         return false;
     }
+    bar.clear();
 
     switch (outcome.kind) {
         case CorrectionOutcome::Kind::UnsupportedVersion:
@@ -106,45 +100,57 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
         case CorrectionOutcome::Kind::Corrected:
             break;
     }
+    // The corrected file is in place: it stays whatever happens to the files beside it.
+    print_success(file, outcome);
+    bool complete = true;
     if (options.statistics) {
-        const std::filesystem::path report = statistics_path(outcome.output);
+        const std::filesystem::path report = beside(outcome.output, "_statistics.csv");
         try {
-            write_statistics(report, outcome.report);
+            AtomicOutput out(report, outcome.input);
+            out.write(outcome.report.data(), outcome.report.size());
+            out.commit();
         } catch (const RunError& e) {
-            // The corrected file is in place and stays; only its report is missing.
-            std::cout << msg::corrected_file_stored(outcome.output.string()) << '\n';
             print_failure(report.string(), e);
-            return false;
+            complete = false;
         }
     }
-    std::cout << msg::corrected_file_stored(outcome.output.string()) << std::endl;
-    return true;
+    if (factors_file) {
+        try {
+            factors_file->commit();
+        } catch (const RunError& e) {
+            print_failure(factors_file->target().string(), e);
+            complete = false;
+        }
+    }
+    return complete;
 }
 
 int run_correct(const CorrectOptions& options) {
-    CorrectionMatrix matrix;
-    try {
-        matrix = read_correction_matrix(options.matrix, options.decimal_separator);
-    } catch (const RunError& e) {
-        print_failure(options.matrix, e);
-        return 1;
-    }
+    const std::optional<CorrectionMatrix> matrix =
+        read_matrix_or_report(options.matrix, options.decimal_separator);
+    if (!matrix) return 1;
     int status = 0;
+    // On its way out the guard raises a signal that came again, so that the program
+    // ends as the signal asks.
     const InterruptGuard guard;
-    try {
-        for (const std::string& file : options.files) {
-            if (!correct_one(file, matrix, options)) status = 1;
-            InterruptGuard::check();
+    for (std::size_t i = 0; i < options.files.size(); ++i) {
+        // A signal that came after a file was put in place stops before the next one.
+        if (InterruptGuard::interrupted()) {
+            const std::size_t left = options.files.size() - i;
+            std::cerr << "Interrupted: " << left << (left == 1 ? " file was" : " files were")
+                      << " not corrected, from " << options.files[i] << " on.\n";
+            status = 1;
+            break;
         }
-    } catch (const Interrupted&) {
-        std::cout.flush();
-        std::cerr << "Interrupted: the file being corrected was left as it was.\n";
-        return 1;  // the guard raises the signal again on its way out
+        try {
+            if (!correct_one(options.files[i], *matrix, options)) status = 1;
+        } catch (const Interrupted&) {
+            std::cerr << options.files[i] << ": " << kInterruptedMidPass << '\n';
+            status = 1;
+            break;
+        }
     }
-    if (!std::cout.flush()) {
-        print_failure("standard output", msg::kStreamWriteError);
-        status = 1;
-    }
+    if (!flush_stdout_or_report()) status = 1;
     return status;
 }
 
@@ -165,12 +171,19 @@ void add_correct_command(CLI::App& app, int& exit_status) {
     command->add_flag("--stats", options->statistics,
                       "Also write the disc-position statistics report of each file to "
                       "<name>_UniCorr_statistics.csv");
+    command->add_flag("--factors", options->factors,
+                      "Also write the factor applied to each corrected record to "
+                      "<name>_UniCorr_factors.csv: record,offset,run,set,position,grain,x,y,"
+                      "row,column,factor,dose_before,dose_after");
     add_decimal_separator_option(*command, options->decimal_separator);
     command->add_option("BINFILE", options->files, "BIN/BINX data files to correct")->required();
     command->footer(
-        "A file that fails is reported on stderr and leaves no corrected file (an earlier one "
-        "stays as it was); the next file is corrected all the same. Exit status: 0 all "
-        "corrected, 1 a file failed, 2 wrong usage.");
+        "For each file corrected, stdout gets the success line and a summary (records "
+        "corrected, disc groups, records copied unchanged); warnings go to stderr. A file that "
+        "fails is reported on stderr and leaves no corrected file (an earlier one stays as it "
+        "was); the next file is corrected all the same. Exit status: 0 all corrected, 1 a file "
+        "failed, 2 wrong usage; after Ctrl-C, SIGTERM or SIGHUP the program ends by that "
+        "signal.");
     command->callback([options, &exit_status] { exit_status = run_correct(*options); });
 }
 

@@ -79,11 +79,8 @@ int run_info(const std::string& file) {
         print_failure(file, e);
         return 1;
     }
-    std::cout << summary_text(summary) << std::flush;
-    if (!std::cout) {
-        print_failure("standard output", msg::kStreamWriteError);
-        return 1;
-    }
+    std::cout << summary_text(summary);
+    if (!flush_stdout_or_report()) return 1;
     return summary.refusal ? 1 : 0;
 }
 

@@ -1,24 +1,50 @@
 #include <CLI/CLI.hpp>
+#include <iostream>
+#include <string_view>
 
 #include "cli/commands.hpp"
+
+namespace {
+
+constexpr std::string_view kProgram = "kalvenor-cli";
+
+// CLI11 words a first argument that is no command as an unexpected argument; a
+// user who mistyped a command wants to hear which word was not understood.
+bool names_no_command(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return false;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->check_name(argv[1])) return false;
+    }
+    std::cerr << kProgram << ": unknown command '" << argv[1]
+              << "'; the commands are correct, matrix and info (see " << kProgram << " --help)\n";
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{
         "Kalvenor: corrects the dose of single-grain records in BIN/BINX files for the "
         "non-uniform field of the irradiation source.",
-        "kalvenor-cli"};
+        std::string(kProgram)};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Show the help of every command");
+    app.set_version_flag("--version", std::string(kProgram) + " " + KALVENOR_VERSION);
+    app.footer(
+        "Exit status: 0 all done, 1 a file failed (or, for info, would be refused), 2 wrong "
+        "usage; a correction stopped by Ctrl-C, SIGTERM or SIGHUP ends the program by that "
+        "signal (a shell shows 130, 143 or 129).");
 
     int exit_status = 0;
     kalvenor::cli::add_correct_command(app, exit_status);
     kalvenor::cli::add_matrix_command(app, exit_status);
     kalvenor::cli::add_info_command(app, exit_status);
 
+    if (names_no_command(app, argc, argv)) return 2;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int rc = app.exit(e);  // prints help, or the usage error on stderr
+        const int rc = app.exit(e);  // prints help or the version, or the usage error
         return rc == 0 ? 0 : 2;
     }
     return exit_status;

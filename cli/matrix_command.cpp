@@ -70,19 +70,11 @@ std::string summary_text(const CorrectionMatrix& matrix) {
 }
 
 int run_matrix(const MatrixOptions& options) {
-    CorrectionMatrix matrix;
-    try {
-        matrix = read_correction_matrix(options.file, options.decimal_separator);
-    } catch (const RunError& e) {
-        print_failure(options.file, e);
-        return 1;
-    }
-    std::cout << (options.dump ? dump_text(matrix) : summary_text(matrix)) << std::flush;
-    if (!std::cout) {
-        print_failure("standard output", msg::kStreamWriteError);
-        return 1;
-    }
-    return 0;
+    const std::optional<CorrectionMatrix> matrix =
+        read_matrix_or_report(options.file, options.decimal_separator);
+    if (!matrix) return 1;
+    std::cout << (options.dump ? dump_text(*matrix) : summary_text(*matrix));
+    return flush_stdout_or_report() ? 0 : 1;
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include "matrix/matrix_messages.hpp"
 
+#include "runtime/read_only_file.hpp"
+#include "runtime/run_error.hpp"
+
 namespace kalvenor::msg {
 
 std::string too_few_matrix_values(std::int64_t line, std::int64_t count) {
     return "Line " + std::to_string(line) + " holds " + std::to_string(count) +
            (count == 1 ? " value" : " values") + ", not the 119 a data line needs";
+}
+
+std::string matrix_file_too_large(const std::filesystem::path& path) {
+    return cannot_open_file(shown_path(path),
+                            "It holds more than 64 MiB, more than any correction matrix file");
 }
 
 }  // namespace kalvenor::msg

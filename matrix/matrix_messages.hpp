@@ -4,6 +4,7 @@
 // open errors) are in runtime/run_error.hpp.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace kalvenor::msg {
@@ -11,5 +12,9 @@ namespace kalvenor::msg {
 // "Line <line> holds <count> values, not the 119 a data line needs": a data line
 // with fewer than 119 commas. `line` counts from 1, as an editor does.
 std::string too_few_matrix_values(std::int64_t line, std::int64_t count);
+
+// "Cannot open file \"<absolute path>\". It holds more than 64 MiB, more than any
+// correction matrix file"
+std::string matrix_file_too_large(const std::filesystem::path& path);
 
 }  // namespace kalvenor::msg

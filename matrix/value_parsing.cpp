@@ -20,6 +20,14 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The length of the decimal separator at the start of `rest`, or 0 when none is: a
+// full stop always is one, and so is the locale's own.
+std::size_t separator_length(std::string_view rest, std::string_view separator) {
+    if (rest.starts_with('.')) return 1;
+    if (rest.starts_with(separator)) return separator.size();
+    return 0;
+}
+
 [[noreturn]] void not_a_value(std::string_view text) {
     fail(msg::not_a_valid_float(text));
 }
@@ -47,10 +55,11 @@ double parse_matrix_value(std::string_view text, char32_t decimal_separator) {
     while (i < n) {
         if (is_digit(text[i])) {
             ++i;
-        } else if (!separator_seen && text.substr(i).starts_with(separator)) {
+        } else if (const std::size_t length = separator_length(text.substr(i), separator);
+                   !separator_seen && length > 0) {
             integer_digits = text.substr(run_start, i - run_start);
             separator_seen = true;
-            i += separator.size();
+            i += length;
             run_start = i;
         } else {
             break;

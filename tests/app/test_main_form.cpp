@@ -3,7 +3,6 @@
 
 #include <QFontInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,6 +16,7 @@
 #include "app/main_form.hpp"
 #include "binfile/correction_pass.hpp"
 #include "matrix/matrix_reader.hpp"
+#include "runtime/locale_decimal_separator.hpp"
 #include "scripted_services.hpp"
 #include "test_files.hpp"
 
@@ -61,8 +61,10 @@ float dose_at(const QByteArray& file, std::size_t record_offset, kalvenor::BinRe
     return dose;
 }
 
+// The separator the window takes from the locale, as the command-line tool does.
 QString decimal_point() {
-    return QLocale::system().decimalPoint();
+    const char32_t c = kalvenor::locale_decimal_separator();
+    return QString::fromUcs4(&c, 1);
 }
 
 }  // namespace
@@ -261,8 +263,8 @@ class MainFormTest : public QObject {
         QVERIFY(holds(*form_, falling));
     }
 
-    // Only a comma separates fields; the value's decimal separator is the locale's,
-    // so under a comma locale a value with a full stop is refused.
+    // Only a comma separates fields, and a full stop is always read as the decimal
+    // separator: under a comma locale too, a matrix written with full stops reads.
     void matrixUsesLocaleSeparator() {
         const QByteArray expected = qgetenv("KALVENOR_TEST_DECIMAL_POINT");
         if (!expected.isEmpty()) QCOMPARE(decimal_point(), QString::fromUtf8(expected));
@@ -273,15 +275,9 @@ class MainFormTest : public QObject {
         t::write_file(path("m.csv"), text);
         readMatrix(path("m.csv"));
 
-        if (decimal_point() == QStringLiteral(".")) {
-            QVERIFY(services_->boxes.empty());
-            QCOMPARE((*form_->correctionMatrix())[0][0], 1.5);
-            QCOMPARE((*form_->correctionMatrix())[0][1], t::matrix_cell(rising, 0, 1));
-        } else {
-            QVERIFY(onlyBox(ShownBox::Kind::Error, "' 1.5 ' is not a valid floating point value."));
-            QVERIFY(!form_->correctionMatrix());
-            QCOMPARE(form_->lblCorrFile->text(), QStringLiteral("Correction file: "));
-        }
+        QVERIFY(services_->boxes.empty());
+        QCOMPARE((*form_->correctionMatrix())[0][0], 1.5);
+        QCOMPARE((*form_->correctionMatrix())[0][1], t::matrix_cell(rising, 0, 1));
     }
 
     // With Shift the report appears in the box; a later pass without Shift hides the box

@@ -111,9 +111,11 @@ TEST_F(CorrectCommand, CorrectsEachFileAndGoesOnPastFailures) {
         run("correct --stats --matrix '" + matrix_ + "' '" + path("a.bin") + "' '" + path("b.bin") +
             "' '" + path("missing.bin") + "' '" + path("c.x.bin") + "' '" + path("d.bin") + "'");
     EXPECT_EQ(r.status, 1);
+    const std::string summary =
+        "28 single-grain records corrected in 7 disc groups, 7 records copied unchanged\n";
     EXPECT_EQ(r.out, "Dose field corrected bin-file " + path("a_UniCorr.BIN") +
-                         " succesfully stored\n" + "Dose field corrected bin-file " +
-                         path("c.x_UniCorr.binx") + " succesfully stored\n");
+                         " succesfully stored\n" + summary + "Dose field corrected bin-file " +
+                         path("c.x_UniCorr.binx") + " succesfully stored\n" + summary);
     EXPECT_EQ(r.err, path("b.bin") + ": byte " + std::to_string(group) +
                          ": Dose field corrected bin-file can only be generated if grain 1-100 "
                          "are all measured\n" +

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "../matrix/matrix_text.hpp"
+#include "comma_locale.hpp"
 #include "matrix/matrix_messages.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor {
 namespace {
 
+using test::comma_locale_env;
 using testing::distinct_value;
 using testing::encode;
 using testing::Encoding;
@@ -144,12 +146,21 @@ TEST_F(MatrixCommand, CommaSeparatorAndTheLocaleDefault) {
     EXPECT_EQ(comma.status, 0);
     EXPECT_EQ(comma.out, expected_dump(value));
 
-    // A full stop is no separator under a comma; the locale's separator is the default.
+    // A full stop is read under a comma too, to the same doubles, whether the comma
+    // is asked for or the locale's (a comma locale built for the tests).
     const std::string points = write("points.csv", matrix_file());
-    const CliRun refused = run("matrix --decimal-separator , '" + points + "'");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, points + ": line 7: '1.000000' is not a valid floating point value\n");
-    EXPECT_EQ(run("matrix '" + points + "'").status, 0);  // C locale: full stop
+    const CliRun with_points = run("matrix --dump '" + points + "'");
+    EXPECT_EQ(with_points.status, 0);
+    EXPECT_EQ(with_points.out, expected_dump(distinct_value));
+    for (const std::string& env : {std::string("LC_ALL=C"), comma_locale_env()}) {
+        const CliRun comma_points =
+            run("matrix --dump --decimal-separator , '" + points + "'", env);
+        EXPECT_EQ(comma_points.status, 0) << env;
+        EXPECT_EQ(comma_points.out, with_points.out) << env;
+        EXPECT_EQ(run("matrix --dump '" + points + "'", env).out, with_points.out) << env;
+    }
+    // The locale's comma is the default separator: its values are read.
+    EXPECT_EQ(run("matrix --dump '" + file + "'", comma_locale_env()).out, expected_dump(value));
 }
 
 TEST_F(MatrixCommand, SummaryNamesExtremesMeanAndCentre) {

@@ -178,8 +178,6 @@ TEST(ParseCorrectionMatrix, FailuresNameTheExactMessageAndLine) {
          file(with_line(6, data_line(119, U",xyz"))), msg::not_a_valid_float("1.000118,xy"), 7},
         {"text after the 120th comma, comma separator", file(with_line(6, integer_line + U",2,75")),
          msg::not_a_valid_float("2,7"), 7, U','},
-        {"full stop under a comma separator", file(matrix_lines()),
-         msg::not_a_valid_float("1.000000"), 7, U','},
         {"quoted text outside ASCII, from Latin-1",
          encode(join_lines(with_line(6, data_line(118, U"") + U",2\u00b0,")), Encoding::kLatin1),
          msg::not_a_valid_float("2\xC2\xB0"), 7},

@@ -31,6 +31,10 @@ TEST(ParseMatrixValue, ReadsTheNearestDouble) {
         {"-1.25e1", U'.', -12.5},
         {"3,75", U',', 3.75},
         {"1\u066b5", U'\u066b', 1.5},  // a separator outside ASCII
+        // A full stop is read whatever the locale's separator.
+        {"1.5", U',', 1.5},
+        {" -0.25e1 ", U',', -2.5},
+        {"1.5", U'\u066b', 1.5},
         {"000123.4500", U'.', 123.45},
         {"9007199254740993", U'.', 9007199254740992.0},  // halfway: to even
         {"1.7976931348623158e308", U'.', std::numeric_limits<double>::max()},
@@ -85,8 +89,9 @@ TEST(ParseMatrixValue, RefusesWhatIsNotAValueQuotingItExactly) {
         {"nan", U'.'},
         {"1e5.5", U'.'},
         {"'1'", U'.'},
-        {"1.5", U','},
         {"1,5", U'.'},
+        {"1.5,5", U','},  // one separator at most, whichever it is
+        {"1\u066b5.5", U'\u066b'},
         {"1\u00a05", U'.'},
         {" 1.5 e3", U'.'},
         {"\u00b5", U'.'},
