@@ -12,6 +12,7 @@
 #include "app/busy_cursor.hpp"
 #include "app/command_runner.hpp"
 #include "app/form_layout.hpp"
+#include "app/push_button.hpp"
 #include "app/window_texts.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/pass_messages.hpp"
@@ -31,11 +32,7 @@ QString to_qstring(const std::string& utf8) {
 }
 
 QPushButton* make_button(QWidget* parent, QLatin1String text) {
-    auto* button = new QPushButton(text, parent);
-    // Enter does not press either button; only a click or Space does.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+    return new app::PushButton(text, parent);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ void show_box(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
 
 }  // namespace
 
-std::optional<FileChoice> QtWindowServices::openFile(QWidget* parent,
-                                                     const FileDialogRequest& request) {
-    QFileDialog dialog(parent);
+void configure_open_dialog(QFileDialog& dialog, const FileDialogRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name need not exist; the command that opens it says what went wrong.
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The entries show their names, not their patterns.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(request.filters);
     dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.filter.isEmpty()) dialog.selectNameFilter(request.filter);
@@ -33,6 +33,12 @@ std::optional<FileChoice> QtWindowServices::openFile(QWidget* parent,
         dialog.setDirectory(QFileInfo(request.file).absolutePath());
         dialog.selectFile(request.file);
     }
+}
+
+std::optional<FileChoice> QtWindowServices::openFile(QWidget* parent,
+                                                     const FileDialogRequest& request) {
+    QFileDialog dialog(parent);
+    configure_open_dialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

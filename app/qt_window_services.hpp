@@ -4,7 +4,13 @@
 
 #include "app/window_services.hpp"
 
+class QFileDialog;
+
 namespace kalvenor::app {
+
+// Sets up an open dialog as the window's dialogs are: names-only filter entries, a
+// default extension, and the last confirmed file and filter entry.
+void configure_open_dialog(QFileDialog& dialog, const FileDialogRequest& request);
 
 class QtWindowServices final : public WindowServices {
   public:

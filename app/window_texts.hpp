@@ -15,10 +15,11 @@ inline constexpr QLatin1String kCorrectionFilePrefix("Correction file: ");
 // A correction before any matrix was read would multiply every dose by 0.
 inline constexpr QLatin1String kReadMatrixFirst("Read a correction matrix file first");
 
-// The dialogs' filter entries, in Qt's "name (patterns)" form.
+// The dialogs' filter entries, in Qt's "name (patterns)" form; the dialog shows
+// their names only. "*" lists every file, names without a dot included.
 inline constexpr QLatin1String kCsvFilter("CSV files (*.CSV)");
 inline constexpr QLatin1String kBinFilter("BIN files (*.bin *.binx)");
-inline constexpr QLatin1String kAllFilesFilter("All files (*.*)");
+inline constexpr QLatin1String kAllFilesFilter("All files (*)");
 inline constexpr QLatin1String kCsvSuffix("csv");
 inline constexpr QLatin1String kBinSuffix("bin");
 

@@ -32,10 +32,13 @@ class Scan : public WalkVisitor {
             s.problem = "reference grains counted " + std::to_string(group.reference_count) +
                         ", not 4: " + odd_reference_grains(group);
             refuse(group.offset, std::string(msg::kIncompleteDiscGroup));
+            in_force_.reset();  // a pass stops here: what follows is corrected by none
         } else {
             try {
                 geometry_ = compute_disc_geometry(group.reference);
                 s.geometry = geometry_;
+                in_force_ = summary_.groups.size();
+                tally_.group_accepted(group.key, group.offset);
                 if (const std::string odd = odd_reference_grains(group); !odd.empty()) {
                     s.note = odd + ": a missing grain takes the coordinates of an earlier disc";
                 }
@@ -43,6 +46,7 @@ class Scan : public WalkVisitor {
             } catch (const RunError& e) {
                 s.problem = e.what();
                 refuse(group.offset, e.what());
+                in_force_.reset();
             }
         }
         summary_.groups.push_back(std::move(s));
@@ -51,7 +55,10 @@ class Scan : public WalkVisitor {
 
     void record(BinRecordHeader& header, std::uint64_t offset) override {
         ++summary_.records;
-        if (header.Grain() == 0 || header.PointCount() == 0) return;
+        const bool corrects = header.Grain() != 0 && header.PointCount() != 0;
+        tally_.record(header.Key(), corrects);
+        if (!corrects) return;
+        if (in_force_) ++summary_.groups[*in_force_].corrects;
         try {
             matrix_cell(geometry_, header.XCoord(), header.YCoord());
         } catch (const RunError& e) {
@@ -84,8 +91,17 @@ class Scan : public WalkVisitor {
         }
     }
 
+  public:
+    void finish() {
+        summary_.counts = tally_.counts();
+        summary_.borrowed_geometry = tally_.borrowed_geometry();
+    }
+
+  private:
     BinFileSummary& summary_;
     DiscGeometry geometry_;
+    std::optional<std::size_t> in_force_;  // the group whose geometry is in force
+    PassTally tally_;
 };
 
 }  // namespace
@@ -109,6 +125,7 @@ BinFileSummary scan_bin_file(const std::filesystem::path& input) {
     } catch (const RunError& e) {
         scan.refuse(e.offset, e.what());
     }
+    scan.finish();
     return summary;
 }
 

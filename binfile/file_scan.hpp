@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "binfile/disc_geometry.hpp"
+#include "binfile/pass_tally.hpp"
 #include "binfile/record_layout.hpp"
 #include "binfile/record_walk.hpp"
 
@@ -25,6 +26,9 @@ struct DiscGroupSummary {
     std::optional<DiscGeometry> geometry;  // for a group the pass accepts
     std::string problem;                   // why the pass refuses the group; empty when it does not
     std::string note;  // something to know about an accepted group; may be empty
+    // Single-grain records corrected with this group's geometry, its own disc's and
+    // (listed in the summary's borrowed_geometry) other discs'.
+    std::uint64_t corrects = 0;
 };
 
 struct BinFileSummary {
@@ -39,6 +43,10 @@ struct BinFileSummary {
     // that depend on the matrix's values are not foreseen.
     std::optional<Refusal> refusal;
     std::optional<Refusal> refusal_with_statistics;
+    // What a pass would report: its counts, and the records it would correct with
+    // another disc's geometry.
+    PassCounts counts;
+    std::vector<BorrowedGeometry> borrowed_geometry;
 };
 
 // Fails as the pass does when the file cannot be opened or holds fewer than 2 bytes.

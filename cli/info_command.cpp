@@ -10,6 +10,7 @@
 #include <string>
 
 #include "binfile/file_scan.hpp"
+#include "binfile/pass_messages.hpp"
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
 #include "runtime/run_error.hpp"
@@ -46,9 +47,19 @@ std::string group_line(const DiscGroupSummary& s) {
         line << "; centre (" << s.geometry->CentreX << ", " << s.geometry->CentreY
              << "), corner spacing " << spacing_text(s.geometry->CornerSpacing);
     }
+    if (s.geometry) line << "; corrects " << s.corrects << " single-grain records";
     if (!s.problem.empty()) line << "; refused: " << s.problem;
     if (!s.note.empty()) line << "; note: " << s.note;
     return line.str();
+}
+
+// The warnings a pass would give, each on a line of its own.
+std::string warnings_text(const BinFileSummary& s) {
+    std::string text;
+    if (s.counts.corrected == 0) text += "Warning: " + std::string(msg::kNothingCorrected) + "\n";
+    for (const BorrowedGeometry& b : s.borrowed_geometry)
+        text += "Warning: " + msg::borrowed_geometry(b) + "\n";
+    return text;
 }
 
 std::string summary_text(const BinFileSummary& s) {
@@ -61,6 +72,9 @@ std::string summary_text(const BinFileSummary& s) {
             << "Disc groups: " << s.groups.size() << '\n';
         for (const DiscGroupSummary& g : s.groups)
             out << group_line(g) << '\n';
+    }
+    if (s.layout && !s.refusal) {
+        out << "Would correct: " << msg::pass_summary(s.counts) << '\n' << warnings_text(s);
     }
     out << "Correction: " << refusal_text(s.refusal) << '\n';
     const auto& with = s.refusal_with_statistics;

@@ -1,6 +1,9 @@
 // The window driven offscreen through its seams: start state, layout and tab order,
 // both commands with real files, and every kind of message box.
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,6 +19,7 @@
 #include "app/main_form.hpp"
 #include "binfile/correction_pass.hpp"
 #include "matrix/matrix_reader.hpp"
+#include "app/qt_window_services.hpp"
 #include "runtime/locale_decimal_separator.hpp"
 #include "scripted_services.hpp"
 #include "test_files.hpp"
@@ -33,7 +37,7 @@ namespace {
 const QString kCaption = QStringLiteral("Kalvenortest");
 const QString kCsvFilter = QStringLiteral("CSV files (*.CSV)");
 const QString kBinFilter = QStringLiteral("BIN files (*.bin *.binx)");
-const QString kAllFiles = QStringLiteral("All files (*.*)");
+const QString kAllFiles = QStringLiteral("All files (*)");
 
 std::int64_t rising(int r, int c) {
     return 100000 + 100 * r + c;
@@ -238,6 +242,38 @@ class MainFormTest : public QObject {
         QCOMPARE(asked[3].filters, QStringList({kBinFilter, kAllFiles}));
         QCOMPARE(asked[3].defaultSuffix, QStringLiteral("bin"));
         QVERIFY(asked[3].file.isEmpty());
+    }
+
+    // The real dialog shows the entries' names only, and "All files" lists names
+    // without a dot too.
+    void allFilesListsEveryFile() {
+        for (const char* name : {"data", "run1", "x.bin"})
+            t::write_file(path(QString::fromLatin1(name)), QByteArray("x"));
+        QFileDialog dialog;
+        kalvenor::app::configure_open_dialog(
+            dialog, {.filters = form_->dlgBIN.filters(),
+                     .defaultSuffix = form_->dlgBIN.defaultSuffix(),
+                     .file = path("x.bin"),
+                     .filter = kAllFiles});
+        QVERIFY(dialog.testOption(QFileDialog::HideNameFilterDetails));
+        QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("All files"));
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(model != nullptr);
+        QCOMPARE(QDir(dir_->path()).entryList(model->nameFilters(), QDir::Files),
+                 QStringList({"data", "run1", "x.bin"}));
+    }
+
+    // Enter on a focused button presses it, as Space does.
+    void enterPressesTheFocusedButton() {
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            services_->calls.clear();
+            form_->btnCorrFile->setFocus();
+            QTest::keyClick(form_->btnCorrFile, key);
+            QCOMPARE(services_->calls, QStringList({"open"}));
+        }
     }
 
     void matrixReadAndSecondReadReplacingIt() {

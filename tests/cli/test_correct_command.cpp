@@ -198,7 +198,8 @@ TEST_F(CorrectCommand, InfoShowsGroupsAndWhyAFileIsRefused) {
                          "Records: 6\n"
                          "Disc groups: 2\n"
                          "  byte 280: run 4, set 5, position 6; grains 1/10/91/100 found 1/1/1/1; "
-                         "centre (300, 300), corner spacing 400.000\n"
+                         "centre (300, 300), corner spacing 400.000; corrects 4 single-grain "
+                         "records\n"
                          "  byte 1400: run 4, set 5, position 7; grains 1/10/91/100 found 1/0/0/0; "
                          "refused: reference grains counted 1, not 4: grain 10 missing, grain 91 "
                          "missing, grain 100 missing\n"
@@ -209,7 +210,10 @@ TEST_F(CorrectCommand, InfoShowsGroupsAndWhyAFileIsRefused) {
     const CliRun ok = run("info '" + path("ok.bin") + "'");
     EXPECT_EQ(ok.status, 0);
     EXPECT_NE(ok.out.find("Disc groups: 7\n"), std::string::npos) << ok.out;
-    EXPECT_NE(ok.out.find("Correction: would be corrected\n"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("Would correct: 28 single-grain records corrected in 7 disc groups, 7 "
+                          "records copied unchanged\nCorrection: would be corrected\n"),
+              std::string::npos)
+        << ok.out;
 
     const CliRun gone = run("info '" + path("gone.bin") + "'");
     EXPECT_EQ(gone.status, 1);

@@ -169,6 +169,21 @@ TEST_F(CorrectOutputs, WarningsNameWhatAUserShouldLookAt) {
                               "corrected with the geometry of run 1, set 1, position 4 (disc "
                               "group at byte 0); their own disc has no disc group there\n");
     EXPECT_EQ(testing::read_file(path("b_UniCorr.binx")), borrowed.expected());
+
+    // info tells the same, disc by disc.
+    const CliRun info = run("info '" + path("b.binx") + "'");
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("corner spacing 400.000; corrects 7 single-grain records\n"
+                            "Would correct: 7 single-grain records corrected in 1 disc group, 0 "
+                            "records copied unchanged\n"
+                            "Warning: run 1, set 1, position 5: 2 single-grain records corrected "
+                            "with the geometry of run 1, set 1, position 4 (disc group at byte 0); "
+                            "their own disc has no disc group there\n"
+                            "Correction: would be corrected\n"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(run("info '" + path("whole.bin") + "'").out.find("Warning: nothing corrected"),
+              std::string::npos);
 }
 
 TEST_F(CorrectOutputs, ALinkToItsOwnOutputIsRefused) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "matrix/matrix_messages.hpp"
+#include "matrix/file_bytes.hpp"
 #include "matrix/matrix_reader.hpp"
 #include "matrix_text.hpp"
 #include "runtime/run_error.hpp"
@@ -343,6 +344,30 @@ TEST_F(ReadCorrectionMatrix, NamedPipesAreReadWithoutHanging) {
     ::close(end);
     expect_distinct(read_correction_matrix(pipe, U'.'), "pipe");
     ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+}
+
+// A file larger than any matrix (a data file chosen by mistake, an endless device)
+// is refused after reading past the limit, not read whole; one at the limit is read.
+TEST_F(ReadCorrectionMatrix, FilesBeyondTheLimitAreRefused) {
+    const auto small = dir_ / "ten.csv";
+    {
+        std::ofstream(small, std::ios::binary) << "0123456789";
+    }
+    EXPECT_EQ(read_file_bytes(small, 10), "0123456789");
+    try {
+        read_file_bytes(small, 9);
+        ADD_FAILURE() << "read a file beyond the limit";
+    } catch (const RunError& e) {
+        EXPECT_EQ(std::string(e.what()), msg::matrix_file_too_large(small));
+    }
+    try {
+        read_correction_matrix("/dev/zero", U'.');
+        ADD_FAILURE() << "read /dev/zero";
+    } catch (const RunError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"/dev/zero\". It holds more than 64 MiB, more than any "
+                  "correction matrix file");
+    }
 }
 
 }  // namespace
