@@ -73,6 +73,23 @@
         return { discs, positions, outliers: [5] };
     }
 
+    // A report of the same shape as the real one (blocks of five lines per
+    // position, quoted labels), with made-up numbers.
+    function fake_report(name, made_up) {
+        const lines = ["BIN file: " + name, ",,,FAKE statistics", ""];
+        for (let pos = 1; pos <= 12; ++pos) {
+            const discs = made_up.positions.filter((p) => p.pos === pos);
+            const title = made_up.outliers.includes(pos) ? "[P" + pos + "]" : "P" + pos;
+            lines.push(",,,p-value,t-stat,N,Mean,SE,SD,," + discs.map((d) => '"R' + d.run + " S" + d.zet + '"').join(","));
+            lines.push(title + ",x,,,," + discs.length + ",,,,," + discs.map((d) => Math.round(d.x)).join(","));
+            lines.push(",y,,,," + discs.length + ",,,,," + discs.map((d) => Math.round(d.y)).join(","));
+            lines.push(",angle,,,," + discs.length + ",,,,," + discs.map((d) => d.a.toFixed(2)).join(","));
+            lines.push(',"1st diff angle",,,,,,,,,');
+            lines.push("");
+        }
+        return lines.join("\r\n") + "\r\n";
+    }
+
     function correct(job) {
         const stem = job.name.replace(/\.[^.]*$/, "");
         const head = job.read(0, Math.min(2, job.size));
@@ -92,9 +109,7 @@
             if (job.cancelled && job.cancelled()) return { ...base, state: "cancelled" };
         }
         const made_up = made_up_geometry(job.size);
-        const report = job.statistics
-            ? 'BIN file: ' + job.name + '\r\n,,,FAKE report\r\n\r\n,,,,"R1 S1","R2 S1"\r\n[P5],x,,,5001,5003\r\n'
-            : "";
+        const report = job.statistics ? fake_report(job.name, made_up) : "";
         return { ...base, state: "done",
                  stdout: ["Dose field corrected bin-file " + base.correctedName + " succesfully stored",
                           "FAKE: " + made_up.discs.length + " disc groups (nothing was corrected)"],
