@@ -13,7 +13,7 @@ CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 
 
-def start(download_dir, width=1280, height=800, scale=1):
+def start(download_dir, width=1280, height=800, scale=1, language="en-GB"):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for arg in (
@@ -28,7 +28,7 @@ def start(download_dir, width=1280, height=800, scale=1):
         "--disable-sync",
         f"--window-size={width},{height}",
         f"--force-device-scale-factor={scale}",
-        "--lang=en-GB",
+        f"--lang={language}",
     ):
         options.add_argument(arg)
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
@@ -38,6 +38,7 @@ def start(download_dir, width=1280, height=800, scale=1):
             "download.default_directory": download_dir,
             "download.prompt_for_download": False,
             "safebrowsing.enabled": False,
+            "intl.accept_languages": language,
         },
     )
     driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)

@@ -353,6 +353,46 @@ class Flow(PageTest):
         self.assertEqual(big.find_element(By.CSS_SELECTOR, "a.corrected").get_attribute("download"), "big_UniCorr.binx")
 
 
+    def test_dropped_files_are_corrected_too(self):
+        self.read_matrix("matrix.csv")
+        with open(os.path.join(DATA, "v6.bin"), "rb") as f:
+            data = base64.b64encode(f.read()).decode()
+        self.driver.execute_script(
+            """const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+               const files = new DataTransfer();
+               files.items.add(new File([bytes], 'dropped.bin'));
+               files.items.add(new File([new Uint8Array([9, 0, 1, 2])], 'not_bin.bin'));
+               document.getElementById('results').dispatchEvent(
+                   new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));""",
+            data,
+        )
+        dropped, not_bin = self.wait_settled(2)
+        self.assertEqual(dropped.get_attribute("data-file"), "dropped.bin")
+        self.assertEqual(dropped.get_attribute("data-state"), "done")
+        self.assertEqual(dropped.find_element(By.CSS_SELECTOR, "a.corrected").get_attribute("download"),
+                         "dropped_UniCorr.binx")
+        self.assertEqual(not_bin.get_attribute("data-state"), "failed")
+        self.assertEqual(self.text_of(not_bin.find_element(By.CSS_SELECTOR, ".error")),
+                         "Bin file Version  9 is not supported")
+        # A hint in plain words, apart from the exact text.
+        self.assertIn("BIN/BINX", self.text_of(not_bin.find_element(By.CSS_SELECTOR, ".hint")))
+
+
+class Language(unittest.TestCase):
+    def test_the_decimal_separator_follows_the_browsers_language(self):
+        for language, separator in (("de-DE", ","), ("en-US", "."), ("fr-FR", ",")):
+            with self.subTest(language=language):
+                downloads = tempfile.mkdtemp(prefix="kalvenor-dl-")
+                driver = browser.start(downloads, language=language)
+                try:
+                    driver.get("file://" + os.path.abspath(PAGE))
+                    value = driver.find_element(By.ID, "decimal-separator").get_attribute("value")
+                    self.assertEqual(value, separator)
+                finally:
+                    driver.quit()
+                    shutil.rmtree(downloads, ignore_errors=True)
+
+
 class Pictures(PageTest):
     def test_heat_map_grains_positions_and_report(self):
         empty = self.pixel_spread("matrix-map")  # a frame and a line of text
