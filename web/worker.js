@@ -57,6 +57,17 @@ function collector() {
     };
 }
 
+// The fields of a pass's result that the page uses, copied one by one: the result
+// may carry more (such as functions) than a message can hold.
+const RESULT_FIELDS = ["state", "correctedName", "reportName", "factorsName", "stdout", "warnings",
+                       "error", "counts", "report", "factors", "discs", "positions", "outliers"];
+
+function plain_result(result) {
+    const plain = {};
+    for (const key of RESULT_FIELDS) if (result[key] !== undefined) plain[key] = result[key];
+    return plain;
+}
+
 function correct(c, msg) {
     const file = msg.file;
     const reader = new FileReaderSync();
@@ -88,7 +99,7 @@ function correct(c, msg) {
         },
     });
     const blob = result.state === "done" ? out.blob() : null;
-    self.postMessage({ type: "result", result, blob });
+    self.postMessage({ type: "result", result: plain_result(result), blob });
 }
 
 self.onmessage = async (event) => {
