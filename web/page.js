@@ -146,7 +146,9 @@
                 }
             } else if (it.kind === "cells") {
                 const rows = it.colours.length / it.columns;
-                const image = new OffscreenCanvas(it.columns, rows);
+                const image = document.createElement("canvas");
+                image.width = it.columns;
+                image.height = rows;
                 const ig = image.getContext("2d");
                 const data = ig.createImageData(it.columns, rows);
                 it.colours.forEach((c, i) => data.data.set([c[0], c[1], c[2], 255], i * 4));

@@ -62,10 +62,12 @@ function collector() {
 const RESULT_FIELDS = ["state", "correctedName", "reportName", "factorsName", "stdout", "warnings",
                        "error", "counts", "report", "factors", "discs", "positions", "outliers"];
 
-function plain_result(result) {
-    const plain = {};
-    for (const key of RESULT_FIELDS) if (result[key] !== undefined) plain[key] = result[key];
-    return plain;
+const MATRIX_FIELDS = ["ok", "values", "min", "max", "mean", "centre", "summary", "error"];
+
+function plain(result, fields) {
+    const copy = {};
+    for (const key of fields) if (result[key] !== undefined) copy[key] = result[key];
+    return copy;
 }
 
 function correct(c, msg) {
@@ -99,7 +101,7 @@ function correct(c, msg) {
         },
     });
     const blob = result.state === "done" ? out.blob() : null;
-    self.postMessage({ type: "result", result: plain_result(result), blob });
+    self.postMessage({ type: "result", result: plain(result, RESULT_FIELDS), blob });
 }
 
 self.onmessage = async (event) => {
@@ -107,7 +109,7 @@ self.onmessage = async (event) => {
     try {
         const c = await core();
         if (msg.type === "matrix") {
-            self.postMessage({ type: "matrix", result: c.readMatrix(msg.bytes, msg.decimalSeparator) });
+            self.postMessage({ type: "matrix", result: plain(c.readMatrix(msg.bytes, msg.decimalSeparator), MATRIX_FIELDS) });
         } else if (msg.type === "correct") {
             correct(c, msg);
         }

@@ -193,7 +193,10 @@ class SameResults(PageTest):
             if not corrected:
                 outputs[name] = {"error": errors[-1] if errors else run.stderr}
                 continue
-            out = {}
+            # On stdout the success line names the corrected file; the summary follows.
+            lines = run.stdout.splitlines()
+            at = next(i for i, line in enumerate(lines) if os.path.join(folder, corrected[0]) in line)
+            out = {"summary": lines[at + 1] if at + 1 < len(lines) else "", "warnings": errors}
             for kind, fname in (("corrected", corrected[0]),
                                 ("report", stem + "_UniCorr_statistics.csv"),
                                 ("factors", stem + "_UniCorr_factors.csv")):
@@ -236,6 +239,9 @@ class SameResults(PageTest):
                         self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".error")), want["error"])
                         continue
                     self.assertEqual(result.get_attribute("data-state"), "done", self.text_of(result))
+                    self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".summary")), want["summary"])
+                    warnings = [self.text_of(w) for w in result.find_elements(By.CSS_SELECTOR, ".warnings li")]
+                    self.assertEqual(warnings, want["warnings"])
                     for kind in ("corrected", "report", "factors"):
                         links = result.find_elements(By.CSS_SELECTOR, "a." + kind)
                         self.assertEqual(len(links), 1 if kind in want else 0, kind)
