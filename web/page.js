@@ -603,6 +603,8 @@
                 " disc positions; outlier positions: " + (state.shown.outliers.length
                     ? state.shown.outliers.map((p) => "P" + p).join(", ") : "none") + ".";
             paint(pictures.positions(), $("positions-plot"), 2);
+            $("positions-plot").setAttribute("aria-label", "Disc centres per carousel position from " + name +
+                "; outlier positions: " + (state.shown.outliers.join(", ") || "none"));
             $("positions-legend").textContent = "Each mark is one disc in one run, placed by how far its " +
                 "centre lay from the mean centre of its position. A red dashed frame marks an outlier " +
                 "position: one of its centres lies further from the mean than the outlier test allows.";
