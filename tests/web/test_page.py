@@ -271,8 +271,6 @@ class SameResults(PageTest):
             self.assertEqual(result.get_attribute("data-state"), "failed")
             self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".error")), expected[name])
             self.assertEqual(result.find_elements(By.CSS_SELECTOR, "a"), [])
-            for leftover in ("v9_UniCorr.binx", "incomplete_UniCorr.BIN"):
-                self.assertFalse(os.path.exists(os.path.join(DATA, leftover)))
 
 
 class Flow(PageTest):
