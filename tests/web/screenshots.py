@@ -9,6 +9,7 @@ and saves the view at each step of the flow; with --full also the whole page."""
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,7 +23,8 @@ from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 def shoot(page, data, out, scale, full):
     tag = f"{100 * scale}pct"
-    driver = browser.start(tempfile.mkdtemp(prefix="kalvenor-shots-dl-"))
+    downloads = tempfile.mkdtemp(prefix="kalvenor-shots-dl-")
+    driver = browser.start(downloads)
     try:
         # Sizes count CSS pixels: at 200 % a 1280 x 800 screen shows 640 x 400 of them.
         metrics = lambda height: driver.execute_cdp_cmd(  # noqa: E731
@@ -52,6 +54,7 @@ def shoot(page, data, out, scale, full):
             driver.save_screenshot(os.path.join(out, f"{tag}_full.png"))
     finally:
         driver.quit()
+        shutil.rmtree(downloads, ignore_errors=True)
 
 
 def main():
@@ -68,8 +71,11 @@ def main():
     subprocess.run([demo, "binfile", os.path.join(data, "v8.bin")], check=True)
     with open(os.path.join(data, "v9.bin"), "wb") as f:
         f.write(b"\x09\x00" + bytes(998))
-    for scale in (1, 2):
-        shoot(args.page, data, args.out, scale, args.full)
+    try:
+        for scale in (1, 2):
+            shoot(args.page, data, args.out, scale, args.full)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":
