@@ -1,0 +1,130 @@
+// FAKE core for developing and testing the page without the WebAssembly build.
+// It has the shape of the JavaScript API over the core (web/API.md) but none of its
+// rules: it reads a matrix file in a simple way, copies data files unchanged, and
+// makes up disc groups, positions and a small report from the file's size. Pages
+// built with it say so (meta kalvenor-core = "fake"), and the browser tests then
+// skip every comparison with kalvenor-cli.
+"use strict";
+
+(function (root) {
+    const SIZE = 119;
+    const SLICE = 1 << 20;
+    // Makes a pass cost some time, like the real one, so cancelling can be tried.
+    const BUSY_MS_PER_SLICE = 2;
+
+    function busy(ms) {
+        const until = Date.now() + ms;
+        while (Date.now() < until) {
+            // wait
+        }
+    }
+
+    function read_matrix(bytes, separator) {
+        let text = new TextDecoder("utf-8").decode(bytes);
+        if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
+        const lines = text.split(/\r\n|\n|\r/);
+        const values = new Float64Array(SIZE * SIZE);
+        for (let r = 0; r < SIZE; ++r) {
+            const line = lines[6 + r];
+            if (line === undefined) return { ok: false, error: "line " + (7 + r) + ": missing row" };
+            const fields = line.split(",");
+            for (let c = 0; c < SIZE; ++c) {
+                const field = fields[1 + c];
+                const text_value = field === undefined ? "" : field.replace(separator, ".");
+                if (!/^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/.test(text_value)) {
+                    return { ok: false,
+                             error: "line " + (7 + r) + ": '" + (field || "") + "' is not a valid floating point value" };
+                }
+                values[r * SIZE + c] = Number(text_value);
+            }
+        }
+        let min = { value: Infinity }, max = { value: -Infinity }, sum = 0;
+        values.forEach((v, i) => {
+            sum += v;
+            if (v < min.value) min = { value: v, row: Math.floor(i / SIZE), column: i % SIZE };
+            if (v > max.value) max = { value: v, row: Math.floor(i / SIZE), column: i % SIZE };
+        });
+        const mean = sum / values.length, centre = values[59 * SIZE + 59];
+        return { ok: true, values, min, max, mean, centre,
+                 summary: "Minimum: " + min.value + "\nMaximum: " + max.value + "\nMean: " + mean +
+                          "\nCentre cell (59, 59): " + centre + "\n" };
+    }
+
+    function made_up_geometry(size) {
+        // A deterministic pseudo-random sequence from the file's size.
+        let seed = (size % 2147483647) || 1;
+        const next = () => (seed = (seed * 48271) % 2147483647) / 2147483647;
+        const discs = [], positions = [];
+        for (let run = 1; run <= 7; ++run) {
+            for (let pos = 1; pos <= 12; ++pos) {
+                const cx = 5000 + (next() - 0.5) * 20 + (pos === 5 && run === 3 ? 60 : 0);
+                const cy = 5000 + (next() - 0.5) * 20;
+                const a = 0.2 + (next() - 0.5) * 0.1;
+                positions.push({ pos, run, zet: run <= 4 ? 1 : 2, x: cx, y: cy, a });
+                const grains = [];
+                for (let g = 1; g <= 100; ++g) {
+                    const i = (g - 1) % 10, j = Math.floor((g - 1) / 10);
+                    grains.push({ grain: g, row: 30 + j * 6 + Math.round(next()), column: 30 + i * 6 + Math.round(next()) });
+                }
+                discs.push({ run, set: 1, position: pos, offset: 0, centreX: Math.round(cx), centreY: Math.round(cy),
+                             cornerSpacing: 5000, grains });
+            }
+        }
+        return { discs, positions, outliers: [5] };
+    }
+
+    // A report of the same shape as the real one (blocks of five lines per
+    // position, quoted labels), with made-up numbers.
+    function fake_report(name, made_up) {
+        const lines = ["BIN file: " + name, ",,,FAKE statistics", ""];
+        for (let pos = 1; pos <= 12; ++pos) {
+            const discs = made_up.positions.filter((p) => p.pos === pos);
+            const title = made_up.outliers.includes(pos) ? "[P" + pos + "]" : "P" + pos;
+            lines.push(",,,p-value,t-stat,N,Mean,SE,SD,," + discs.map((d) => '"R' + d.run + " S" + d.zet + '"').join(","));
+            lines.push(title + ",x,,,," + discs.length + ",,,,," + discs.map((d) => Math.round(d.x)).join(","));
+            lines.push(",y,,,," + discs.length + ",,,,," + discs.map((d) => Math.round(d.y)).join(","));
+            lines.push(",angle,,,," + discs.length + ",,,,," + discs.map((d) => d.a.toFixed(2)).join(","));
+            lines.push(',"1st diff angle",,,,,,,,,');
+            lines.push("");
+        }
+        return lines.join("\r\n") + "\r\n";
+    }
+
+    function correct(job) {
+        const stem = job.name.replace(/\.[^.]*$/, "");
+        const head = job.read(0, Math.min(2, job.size));
+        const version = head.length === 2 ? head[0] | (head[1] << 8) : 0;
+        const base = { correctedName: stem + "_UniCorr" + (version === 3 || version === 4 ? ".BIN" : ".binx"),
+                       reportName: stem + "_UniCorr_statistics.csv", factorsName: stem + "_UniCorr_factors.csv",
+                       stdout: [], warnings: [], counts: { corrected: 0, groups: 0, unchanged: 0 },
+                       discs: [], positions: [], outliers: [] };
+        if (![3, 4, 6, 7, 8].includes(version)) {
+            return { ...base, state: "failed", error: "Bin file Version  " + version + " is not supported" };
+        }
+        for (let offset = 0; offset < job.size; offset += SLICE) {
+            const n = Math.min(SLICE, job.size - offset);
+            job.write(job.read(offset, n));
+            busy(BUSY_MS_PER_SLICE);
+            if (job.progress) job.progress(offset + n, job.size);
+            if (job.cancelled && job.cancelled()) return { ...base, state: "cancelled" };
+        }
+        const made_up = made_up_geometry(job.size);
+        const report = job.statistics ? fake_report(job.name, made_up) : "";
+        return { ...base, state: "done",
+                 stdout: ["Dose field corrected bin-file " + base.correctedName + " succesfully stored",
+                          "FAKE: " + made_up.discs.length + " disc groups (nothing was corrected)"],
+                 counts: { corrected: 0, groups: made_up.discs.length, unchanged: 0 },
+                 report, factors: job.factors ? "FAKE factors\r\n" : "",
+                 discs: made_up.discs,
+                 positions: job.statistics ? made_up.positions : [],
+                 outliers: job.statistics ? made_up.outliers : [] };
+    }
+
+    const KalvenorCore = {
+        create() {
+            return Promise.resolve({ readMatrix: read_matrix, correct });
+        },
+    };
+    if (typeof module === "object" && module.exports) module.exports = KalvenorCore;
+    else root.KalvenorCore = KalvenorCore;
+})(typeof self !== "undefined" ? self : this);
