@@ -10,12 +10,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "binfile/byte_sink.hpp"
 #include "runtime/read_only_file.hpp"
 #include "runtime/unique_fd.hpp"
 
 namespace kalvenor {
 
-class AtomicOutput {
+class AtomicOutput final : public ByteSink {
   public:
     // Creates the file with the permissions a new file gets (0666 less the umask).
     // Fails with "Cannot create file \"<target>\". <reason>", also when a file the
@@ -29,7 +30,7 @@ class AtomicOutput {
     ~AtomicOutput();
 
     // Appends bytes; "Stream write error" when the system does not take them all.
-    void write(const void* data, std::size_t n);
+    void write(const void* data, std::size_t n) override;
 
     // Closes the file ("Stream write error" when that fails) and puts it at the
     // target ("Cannot create file \"<target>\". <reason>" when that fails, the input

@@ -5,7 +5,7 @@
 
 namespace kalvenor {
 
-BackgroundWriter::BackgroundWriter(AtomicOutput& output, std::size_t buffer_size, std::size_t count)
+BackgroundWriter::BackgroundWriter(ByteSink& output, std::size_t buffer_size, std::size_t count)
     : output_(output), buffer_size_(buffer_size), count_(count) {
     free_.reserve(count);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Writes buffers to an AtomicOutput on a thread of its own, so that the pass reads
+// Writes buffers to a ByteSink on a thread of its own, so that the pass reads
 // and edits the next buffer while the system takes the last one. A small fixed set
 // of equal buffers goes round between the two: memory does not grow with the file.
 // The buffers are written in the order they were handed over.
@@ -8,7 +8,7 @@
 // thrown on the caller's thread by the next acquire() or finish() (by submit() itself
 // where the system would not start a thread). The thread is
 // joined before the object goes away, whatever happened; bytes not yet written by
-// then are dropped, and the AtomicOutput removes its temporary file.
+// then are dropped (an AtomicOutput then removes its unfinished file).
 
 #include <condition_variable>
 #include <cstddef>
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "binfile/atomic_output.hpp"
+#include "binfile/byte_sink.hpp"
 
 namespace kalvenor {
 
@@ -31,7 +31,7 @@ class BackgroundWriter {
     // `count` (at least 2) buffers of `buffer_size` bytes at most, allocated as they
     // are first needed: a file the first buffer holds whole costs one buffer and no
     // thread.
-    BackgroundWriter(AtomicOutput& output, std::size_t buffer_size, std::size_t count);
+    BackgroundWriter(ByteSink& output, std::size_t buffer_size, std::size_t count);
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
     ~BackgroundWriter();
@@ -62,7 +62,7 @@ class BackgroundWriter {
     void write_here(const std::uint8_t* data, std::size_t n);
     void rethrow_failure();
 
-    AtomicOutput& output_;
+    ByteSink& output_;
     const std::size_t buffer_size_;
     const std::size_t count_;
     std::size_t allocated_ = 0;

@@ -3,10 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "binfile/atomic_output.hpp"
 #include "binfile/disc_geometry.hpp"
 #include "binfile/dose_correction.hpp"
-#include "binfile/input_file.hpp"
 #include "binfile/record_walk.hpp"
 #include "runtime/run_error.hpp"
 #include "stats/disc_pos.hpp"
@@ -18,8 +16,9 @@ namespace {
 
 class Correction : public WalkVisitor {
   public:
-    Correction(const CorrectionMatrix& matrix, bool statistics, TextSink factors)
-        : matrix_(matrix), statistics_(statistics) {
+    Correction(const CorrectionMatrix& matrix, bool statistics, TextSink factors,
+               const PassWatchers& watch)
+        : matrix_(matrix), statistics_(statistics), watch_(watch) {
         if (factors) factors_.emplace(std::move(factors));
     }
 
@@ -31,6 +30,7 @@ class Correction : public WalkVisitor {
         geometry_ = compute_disc_geometry(group.reference);
         cell_scale_.reset();
         tally_.group_accepted(group.key, group.offset);
+        if (watch_.group) watch_.group(group, geometry_);
         if (statistics_) {
             const GrainXY g1 = group.reference[0], g100 = group.reference[3];
             AddDiscPos(discs_, group.key.run, group.key.set, group.key.position, g1.x, g1.y, g100.x,
@@ -86,10 +86,12 @@ class Correction : public WalkVisitor {
             factors_->add(record_index_, offset, header, cell, factor, before,
                           after.value_or(before));
         }
+        if (watch_.corrected) watch_.corrected(header, cell);
     }
 
     const CorrectionMatrix& matrix_;
     bool statistics_;
+    const PassWatchers& watch_;
     DiscGeometry geometry_;  // zero until the first disc group
     // The geometry's cell scale, worked out when a record first needs it: a corner
     // spacing of 0 then fails at that record, as it would were it worked out for each.
@@ -114,38 +116,31 @@ std::filesystem::path corrected_file_path(const std::filesystem::path& input,
     return stem + (layout == BinRecordLayout::Header272 ? "_UniCorr.BIN" : "_UniCorr.binx");
 }
 
-CorrectionOutcome correct_bin_file(const std::filesystem::path& input,
-                                   const CorrectionMatrix& matrix,
-                                   const CorrectionOptions& options) {
-    const std::filesystem::path path = absolute_input_path(input);
-    const InputFile in(path);
+CorrectionOutcome correct_records(const ByteSource& input,
+                                  const std::function<PassOutputs(BinRecordLayout)>& open_outputs,
+                                  const CorrectionMatrix& matrix, const CorrectionOptions& options,
+                                  const std::string& file_name) {
     CorrectionOutcome outcome;
-    outcome.input = in.identity();
-    outcome.version = in.version();
+    outcome.version = read_version(input);
     const std::optional<BinRecordLayout> layout = layout_for_version(outcome.version);
     if (!layout) {
         outcome.kind = CorrectionOutcome::Kind::UnsupportedVersion;
         return outcome;
     }
 
-    outcome.output = corrected_file_path(path, *layout);
-    AtomicOutput output(outcome.output, in.identity());
-    Correction correction(
-        matrix, options.statistics,
-        options.factors ? options.factors(outcome.output, in.identity()) : TextSink());
-    if (walk_records(in, *layout, &output, correction, options.progress) == WalkEnd::Stopped) {
+    PassOutputs outputs = open_outputs(*layout);
+    Correction correction(matrix, options.statistics, std::move(outputs.factors), options.watch);
+    if (walk_records(input, *layout, outputs.corrected, correction, options.progress) ==
+        WalkEnd::Stopped) {
         outcome.kind = CorrectionOutcome::Kind::IncompleteDiscGroup;
         outcome.group_offset = correction.incomplete_group();
-        return outcome;  // the temporary file goes with `output`
+        return outcome;
     }
-    // The report comes before the file is put in place, so that a report that fails
-    // leaves no output either.
     if (options.statistics) {
-        outcome.report =
-            StatisticsReport(correction.discs(), path.string(), options.decimal_separator);
+        outcome.positions = correction.discs();
+        outcome.report = StatisticsReport(correction.discs(), file_name, options.decimal_separator);
     }
     correction.finish();
-    output.commit();
     outcome.kind = CorrectionOutcome::Kind::Corrected;
     outcome.counts = correction.tally().counts();
     outcome.borrowed_geometry = correction.tally().borrowed_geometry();

@@ -1,6 +1,8 @@
 #pragma once
 // The correction pass: writes a copy of a BIN/BINX file in which every single-grain
-// record's DoseField is multiplied by the matrix factor under its grain.
+// record's DoseField is multiplied by the matrix factor under its grain. The pass
+// itself reads a byte source and writes byte sinks; correct_bin_file runs it from a
+// file on disk to the corrected file beside it.
 
 #include <cstdint>
 #include <filesystem>
@@ -8,13 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "binfile/byte_sink.hpp"
+#include "binfile/byte_source.hpp"
+#include "binfile/disc_geometry.hpp"
 #include "binfile/factors_table.hpp"
 #include "binfile/pass_tally.hpp"
+#include "binfile/record_header.hpp"
 #include "binfile/record_layout.hpp"
+#include "binfile/record_walk.hpp"
 #include "matrix/correction_matrix.hpp"
 #include "runtime/read_only_file.hpp"
+#include "stats/disc_pos.hpp"
 
 namespace kalvenor {
+
+// Told as the pass goes, for those who draw where the grains fell; may be empty.
+struct PassWatchers {
+    // Each disc group accepted, with the geometry it puts in force.
+    std::function<void(const DiscGroup&, const DiscGeometry&)> group;
+    // Each record whose DoseField was multiplied, with the matrix cell it used.
+    std::function<void(const BinRecordHeader&, MatrixCell)> corrected;
+};
 
 struct CorrectionOptions {
     bool statistics = false;            // gather disc positions and build the report
@@ -24,8 +40,10 @@ struct CorrectionOptions {
     // Asked once for where the factors table goes, when the corrected file's path is
     // known and before any record is read; empty: no table. The table then arrives in
     // chunks as the pass makes it, complete only when the pass ends Corrected.
+    // (correct_bin_file only: correct_records is given its sinks directly.)
     std::function<TextSink(const std::filesystem::path& corrected, const FileIdentity& input)>
         factors;
+    PassWatchers watch;
 };
 
 struct CorrectionOutcome {
@@ -39,6 +57,14 @@ struct CorrectionOutcome {
     // Corrected: what the pass did.
     PassCounts counts;
     std::vector<BorrowedGeometry> borrowed_geometry;
+    DiscPosList positions;  // with statistics: the discs behind the report, in file order
+};
+
+// Where a pass's outputs go. Asked for once the file's layout is known to be
+// supported, before any record is read.
+struct PassOutputs {
+    ByteSink* corrected = nullptr;  // must outlive the pass
+    TextSink factors;               // empty: no factors table
 };
 
 // The corrected file's path: the input without its extension (from the last dot
@@ -46,7 +72,18 @@ struct CorrectionOutcome {
 std::filesystem::path corrected_file_path(const std::filesystem::path& input,
                                           BinRecordLayout layout);
 
-// Runs the pass on `input` (made absolute). Expected failures come back as the
+// Runs the pass over `input`. The report's "BIN file: " line names `file_name`.
+// Expected failures come back as the outcome's kind (`output` stays empty);
+// run-time errors are thrown as RunError. The sinks get everything only when the
+// outcome is Corrected; otherwise what they got must be thrown away.
+CorrectionOutcome correct_records(const ByteSource& input,
+                                  const std::function<PassOutputs(BinRecordLayout)>& open_outputs,
+                                  const CorrectionMatrix& matrix, const CorrectionOptions& options,
+                                  const std::string& file_name);
+
+// Runs the pass on the file `input` (made absolute), writing the corrected copy at
+// corrected_file_path. For builds with a file system of their own (not the
+// browser's). Expected failures come back as the
 // outcome's kind; run-time errors are thrown as RunError. Whatever happens, the
 // input is not changed, and the output path holds either the complete corrected
 // file or whatever it held before.

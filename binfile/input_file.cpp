@@ -31,13 +31,6 @@ void InputFile::read_exact(std::uint64_t offset, void* destination, std::size_t 
     }
 }
 
-std::uint16_t InputFile::version() const {
-    std::uint8_t bytes[2];
-    if (size_ < sizeof bytes) fail(msg::kStreamReadError);
-    read_exact(0, bytes, sizeof bytes);
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 std::filesystem::path absolute_input_path(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);

@@ -6,7 +6,7 @@
 
 namespace kalvenor {
 
-InputWindow::InputWindow(const InputFile& input, AtomicOutput* output)
+InputWindow::InputWindow(const ByteSource& input, ByteSink* output)
     : input_(input),
       // A file smaller than the buffer gets a buffer of its own size: the fuzzer and
       // the tests pass thousands of small files, and under the sanitizers every large

@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "binfile/atomic_output.hpp"
 #include "binfile/background_writer.hpp"
-#include "binfile/input_file.hpp"
+#include "binfile/byte_sink.hpp"
+#include "binfile/byte_source.hpp"
 
 namespace kalvenor {
 
@@ -31,7 +31,7 @@ class InputWindow {
 
     // `output` may be null: then the walk only reads, and a data block it steps over
     // beyond the buffer is not read at all.
-    InputWindow(const InputFile& input, AtomicOutput* output);
+    InputWindow(const ByteSource& input, ByteSink* output);
 
     // Every byte before `offset` is final: it may be written out and dropped. The
     // mark never moves back, and may lie beyond the buffered bytes.
@@ -63,7 +63,7 @@ class InputWindow {
     std::uint8_t* fetch_beyond(std::uint64_t offset, std::size_t n);
     void restart_at_mark();
 
-    const InputFile& input_;
+    const ByteSource& input_;
     std::optional<BackgroundWriter> writer_;  // when there is an output
     std::size_t capacity_;  // of each buffer: kCapacity, or the file's size when smaller
     BackgroundWriter::Buffer buffer_;

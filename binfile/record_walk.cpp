@@ -21,7 +21,7 @@ constexpr std::uint64_t kProgressStep = std::uint64_t{4} << 20;
 // The bytes of the header at `offset`, which must lie wholly within the file. The
 // walk views them afresh where it reads them, so that the compiler sees the layout.
 template <BinRecordLayout L>
-std::uint8_t* header_at(InputWindow& window, const InputFile& input, std::uint64_t offset) {
+std::uint8_t* header_at(InputWindow& window, const ByteSource& input, std::uint64_t offset) {
     constexpr std::size_t size = header_size(L);
     if (offset > input.size() || input.size() - offset < size) header_cut_short(offset);
     std::uint8_t* bytes = window.fetch(offset, size);
@@ -30,7 +30,7 @@ std::uint8_t* header_at(InputWindow& window, const InputFile& input, std::uint64
 
 // The look-ahead of a disc group whose grain-1 header lies at `start`.
 template <BinRecordLayout L>
-DiscGroup look_ahead(InputWindow& window, const InputFile& input, std::uint64_t start,
+DiscGroup look_ahead(InputWindow& window, const ByteSource& input, std::uint64_t start,
                      ReferenceCoords& reference) {
     DiscGroup group;
     group.offset = start;
@@ -60,7 +60,7 @@ DiscGroup look_ahead(InputWindow& window, const InputFile& input, std::uint64_t 
 }
 
 template <BinRecordLayout L>
-WalkEnd walk(const InputFile& input, AtomicOutput* output, WalkVisitor& visitor,
+WalkEnd walk(const ByteSource& input, ByteSink* output, WalkVisitor& visitor,
              const ProgressCallback& progress) {
     InputWindow window(input, output);
     const std::uint64_t size = input.size();
@@ -103,7 +103,7 @@ WalkEnd walk(const InputFile& input, AtomicOutput* output, WalkVisitor& visitor,
 
 }  // namespace
 
-WalkEnd walk_records(const InputFile& input, BinRecordLayout layout, AtomicOutput* output,
+WalkEnd walk_records(const ByteSource& input, BinRecordLayout layout, ByteSink* output,
                      WalkVisitor& visitor, const ProgressCallback& progress) {
     switch (layout) {
         case BinRecordLayout::Header272:

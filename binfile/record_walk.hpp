@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "binfile/atomic_output.hpp"
+#include "binfile/byte_sink.hpp"
+#include "binfile/byte_source.hpp"
 #include "binfile/disc_geometry.hpp"
-#include "binfile/input_file.hpp"
 #include "binfile/record_header.hpp"
 #include "binfile/record_layout.hpp"
 
@@ -45,7 +45,7 @@ enum class WalkEnd { Completed, Stopped };
 // Walks `input` from byte 0 to its end. With an `output`, every byte is written to
 // it, headers as the visitor left them. Run-time errors carry the byte offset of
 // the record where they happened.
-WalkEnd walk_records(const InputFile& input, BinRecordLayout layout, AtomicOutput* output,
+WalkEnd walk_records(const ByteSource& input, BinRecordLayout layout, ByteSink* output,
                      WalkVisitor& visitor, const ProgressCallback& progress = {});
 
 }  // namespace kalvenor

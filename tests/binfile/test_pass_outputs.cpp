@@ -102,12 +102,12 @@ bool same_float(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
-class PassOutputs : public ::testing::TestWithParam<BinRecordLayout> {};
+class PassResults : public ::testing::TestWithParam<BinRecordLayout> {};
 
 // The table names every record the pass multiplied, in file order, with the cell,
 // the factor and both doses exactly as they stand in the two files; every other
 // record is copied unchanged.
-TEST_P(PassOutputs, FactorsTableAgreesWithTheCorrectedFile) {
+TEST_P(PassResults, FactorsTableAgreesWithTheCorrectedFile) {
     const BinRecordLayout layout = GetParam();
     const FilePair f = varied_file(layout);
     testing::ScratchFolder dir;
@@ -180,7 +180,7 @@ TEST_P(PassOutputs, FactorsTableAgreesWithTheCorrectedFile) {
 
 // Records of a disc without a group of its own take the geometry in force, and the
 // pass says so, counted per disc and per group whose geometry they took.
-TEST_P(PassOutputs, RecordsCorrectedWithAnotherDiscsGeometryAreCounted) {
+TEST_P(PassResults, RecordsCorrectedWithAnotherDiscsGeometryAreCounted) {
     const FilePair f = varied_file(GetParam());
     testing::ScratchFolder dir;
     testing::write_file(dir / "v.bin", f.input());
@@ -203,7 +203,35 @@ TEST_P(PassOutputs, RecordsCorrectedWithAnotherDiscsGeometryAreCounted) {
               "1 single-grain record corrected in 1 disc group, 1 record copied unchanged");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, PassOutputs,
+// The pass over bytes in memory writes what it writes to a file, and tells those
+// who watch every group it accepts and every record it corrects.
+TEST_P(PassResults, MemorySourceAndSinkGiveTheFilesBytes) {
+    const FilePair f = varied_file(GetParam());
+    testing::ScratchFolder dir;
+    testing::write_file(dir / "v.bin", f.input());
+    const CorrectionMatrix matrix = distinct_matrix();
+    const CorrectionOutcome from_file =
+        correct_bin_file(dir / "v.bin", matrix, CorrectionOptions{.statistics = true});
+
+    const MemorySource source(f.input());
+    MemorySink sink;
+    std::vector<DiscKey> groups;
+    std::uint64_t watched = 0;
+    CorrectionOptions options{.statistics = true};
+    options.watch.group = [&](const DiscGroup& g, const DiscGeometry&) { groups.push_back(g.key); };
+    options.watch.corrected = [&](const BinRecordHeader&, MatrixCell) { ++watched; };
+    const CorrectionOutcome in_memory = correct_records(
+        source, [&](BinRecordLayout) { return PassOutputs{.corrected = &sink}; }, matrix, options,
+        (dir / "v.bin").string());
+    ASSERT_EQ(in_memory.kind, CorrectionOutcome::Kind::Corrected);
+    EXPECT_EQ(sink.bytes, testing::read_file(from_file.output));
+    EXPECT_EQ(in_memory.report, from_file.report);
+    EXPECT_EQ(in_memory.positions.size(), 2u);
+    EXPECT_EQ(groups, (std::vector<DiscKey>{{1, 1, 1}, {1, 1, 2}}));
+    EXPECT_EQ(watched, in_memory.counts.corrected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, PassResults,
                          ::testing::Values(BinRecordLayout::Header272, BinRecordLayout::Header447,
                                            BinRecordLayout::Header507));
 
