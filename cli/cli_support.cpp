@@ -36,14 +36,7 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator) {
 }
 
 void print_failure(std::string_view file, const RunError& error) {
-    if (error.names_its_place) {
-        print_failure(file, error.what());
-        return;
-    }
-    std::string where;
-    if (error.line) where = "line " + std::to_string(*error.line) + ": ";
-    if (error.offset) where = "byte " + std::to_string(*error.offset) + ": ";
-    std::cerr << file << ": " << where << error.what() << '\n';
+    print_failure(file, located_message(error));
 }
 
 void print_failure(std::string_view file, std::string_view message) {

@@ -28,6 +28,15 @@ void fail(std::string_view message) {
     throw RunError(message);
 }
 
+std::string located_message(const RunError& error) {
+    std::string where;
+    if (!error.names_its_place) {
+        if (error.line) where = "line " + std::to_string(*error.line) + ": ";
+        if (error.offset) where = "byte " + std::to_string(*error.offset) + ": ";
+    }
+    return where + error.what();
+}
+
 std::string system_reason(int error_number) {
     return std::strerror(error_number);
 }

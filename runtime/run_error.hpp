@@ -57,6 +57,10 @@ class RunError : public std::runtime_error {
 
 [[noreturn]] void fail(std::string_view message);
 
+// The message with its place in front where the error knows it and the message does
+// not name it itself: "line N: <message>", "byte N: <message>" or the message alone.
+std::string located_message(const RunError& error);
+
 // The system's reason for a failed file operation, e.g. "No such file or directory".
 std::string system_reason(int error_number);
 

@@ -1,0 +1,104 @@
+#pragma once
+// A small JSON writer for the results handed from the WebAssembly core to
+// JavaScript: objects, arrays, strings, integers and doubles, written in order.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/number_text.hpp"
+
+namespace kalvenor::web {
+
+class JsonText {
+  public:
+    JsonText& begin_object() { return open('{'); }
+    JsonText& end_object() { return close('}'); }
+    JsonText& begin_array() { return open('['); }
+    JsonText& end_array() { return close(']'); }
+
+    // The key of the next value in an object.
+    JsonText& key(std::string_view name) {
+        separate();
+        quoted(name);
+        text_ += ':';
+        after_key_ = true;
+        return *this;
+    }
+
+    JsonText& value(std::string_view s) {
+        separate();
+        quoted(s);
+        return *this;
+    }
+    JsonText& value(const char* s) { return value(std::string_view(s)); }
+    JsonText& value(bool b) {
+        separate();
+        text_ += b ? "true" : "false";
+        return *this;
+    }
+    JsonText& value(std::int64_t n) {
+        separate();
+        text_ += std::to_string(n);
+        return *this;
+    }
+    JsonText& value(std::uint64_t n) {
+        separate();
+        text_ += std::to_string(n);
+        return *this;
+    }
+    JsonText& value(std::int32_t n) { return value(static_cast<std::int64_t>(n)); }
+    // Read back exactly by JavaScript's own number parsing.
+    JsonText& value(double d) {
+        separate();
+        text_ += shortest_text(d);
+        return *this;
+    }
+
+    const std::string& text() const { return text_; }
+
+  private:
+    JsonText& open(char c) {
+        separate();
+        text_ += c;
+        first_ = true;
+        return *this;
+    }
+    JsonText& close(char c) {
+        text_ += c;
+        first_ = false;
+        return *this;
+    }
+    void separate() {
+        if (after_key_) {
+            after_key_ = false;
+            return;
+        }
+        if (!first_) text_ += ',';
+        first_ = false;
+    }
+    void quoted(std::string_view s) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        text_ += '"';
+        for (const char c : s) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                text_ += '\\';
+                text_ += c;
+            } else if (u < 0x20) {
+                text_ += "\\u00";
+                text_ += kHex[u >> 4];
+                text_ += kHex[u & 0xF];
+            } else {
+                text_ += c;  // UTF-8 passes as it is
+            }
+        }
+        text_ += '"';
+    }
+
+    std::string text_;
+    bool first_ = true;
+    bool after_key_ = false;
+};
+
+}  // namespace kalvenor::web
