@@ -1,14 +1,16 @@
 # Front door. `make run` opens the window (or, without a display, corrects the demo
 # files through the command-line tool); `make test` runs every test, a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer included.
+# AddressSanitizer and UndefinedBehaviorSanitizer and the WebAssembly build included;
+# `make web` builds the core as WebAssembly.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-main test-asan test-fuzz fuzz bench format clean
+.PHONY: all deps build run test test-main test-asan test-fuzz test-web web fuzz bench format clean
 
 all: build
 
@@ -24,7 +26,7 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@scripts/run
 
-test: test-main test-asan test-fuzz
+test: test-main test-asan test-fuzz test-web
 
 test-main: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -42,6 +44,22 @@ test-asan: deps
 test-fuzz: deps
 	@scripts/fuzz $(FUZZ_BUILD) --runs 3000
 
+# The WebAssembly build: the core and its modules' tests, compiled with emscripten at
+# -O2 and run under node. Debian's emscripten runs its optimizer with node and needs
+# the acorn module in /usr/share/nodejs, where a node not from Debian does not look.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+$(WEB_BUILD)/build.ninja: | deps
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node \
+		>/dev/null
+
+web: deps $(WEB_BUILD)/build.ninja
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+test-web: web
+	@ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+
 fuzz: deps
 	@scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -52,4 +70,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

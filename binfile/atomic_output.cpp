@@ -63,6 +63,7 @@ AtomicOutput::AtomicOutput(std::filesystem::path target, std::optional<FileIdent
     // A file already there that the user may not write stays protected, as it would be
     // if it were opened for writing; the rename alone would replace it.
     if (::access(target_.c_str(), W_OK) != 0 && errno != ENOENT) cannot_create(target_, errno);
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     // Mode 0666, so that the umask applies as it does to any new file.
     const int fd = ::open(folder_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -71,6 +72,8 @@ AtomicOutput::AtomicOutput(std::filesystem::path target, std::optional<FileIdent
     }
     // File systems without unnamed files say so in one of these ways.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) cannot_create(target_, errno);
+#endif
+    // (Node's file system, under which the WebAssembly build's tests run, has none.)
     create_named_temporary();
 }
 

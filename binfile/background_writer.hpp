@@ -52,6 +52,14 @@ class BackgroundWriter {
     bool failed();
 
   private:
+    // A WebAssembly page opened from disk may not start threads (that needs
+    // cross-origin isolation), so that build writes every buffer in place.
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kWriterThread = false;
+#else
+    static constexpr bool kWriterThread = true;
+#endif
+
     struct Job {
         Buffer buffer;
         std::size_t size;
@@ -68,7 +76,8 @@ class BackgroundWriter {
     std::size_t allocated_ = 0;
 
     std::thread thread_;
-    bool threadless_ = false;  // the system would not start a thread: write in place
+    // Write in place: the build has no threads, or the system would not start one.
+    bool threadless_ = !kWriterThread;
 
     // Shared with the thread, under mutex_.
     std::mutex mutex_;

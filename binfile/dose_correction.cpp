@@ -1,9 +1,9 @@
 #include "binfile/dose_correction.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/bit_cast.hpp"
 #include "runtime/checked_float.hpp"
 #include "runtime/run_error.hpp"
 
@@ -11,10 +11,10 @@ namespace kalvenor {
 
 namespace {
 bool is_signalling(float v) {
-    return (std::bit_cast<std::uint32_t>(v) & 0x00400000u) == 0;
+    return (bit_cast<std::uint32_t>(v) & 0x00400000u) == 0;
 }
 bool is_signalling(double v) {
-    return (std::bit_cast<std::uint64_t>(v) & 0x0008000000000000u) == 0;
+    return (bit_cast<std::uint64_t>(v) & 0x0008000000000000u) == 0;
 }
 }  // namespace
 

@@ -3,10 +3,10 @@
 // field table. The view owns nothing: it may point into a stream buffer, so the
 // correction pass edits headers where they lie.
 
-#include <bit>
 #include <cstdint>
 
 #include "binfile/record_layout.hpp"
+#include "runtime/bit_cast.hpp"
 
 namespace kalvenor {
 
@@ -34,9 +34,9 @@ class BinRecordHeader {
     std::int32_t Grain() const { return integer(spec_->grain); }
     std::int32_t XCoord() const { return integer(spec_->x_coord); }
     std::int32_t YCoord() const { return integer(spec_->y_coord); }
-    float DoseField() const { return std::bit_cast<float>(load_le32(bytes_ + spec_->dose.offset)); }
+    float DoseField() const { return bit_cast<float>(load_le32(bytes_ + spec_->dose.offset)); }
     void SetDoseField(float dose) {
-        const std::uint32_t v = std::bit_cast<std::uint32_t>(dose);
+        const std::uint32_t v = bit_cast<std::uint32_t>(dose);
         std::uint8_t* p = bytes_ + spec_->dose.offset;
         p[0] = static_cast<std::uint8_t>(v);
         p[1] = static_cast<std::uint8_t>(v >> 8);

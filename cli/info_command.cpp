@@ -3,7 +3,6 @@
 // groups, and where and why a correction would be refused.
 
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "binfile/pass_messages.hpp"
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
+#include "runtime/number_text.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor::cli {
@@ -32,9 +32,7 @@ std::string refusal_text(const std::optional<Refusal>& r) {
 }
 
 std::string spacing_text(double spacing) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", spacing);
-    return buf;
+    return fixed_text(spacing, 3);
 }
 
 std::string group_line(const DiscGroupSummary& s) {

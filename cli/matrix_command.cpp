@@ -1,7 +1,6 @@
 // kalvenor-cli matrix [--dump] [--decimal-separator C] FILE
 // Reads a correction-matrix file as the window does and shows what it holds.
 
-#include <charconv>
 #include <cstddef>
 #include <iostream>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
 #include "matrix/matrix_reader.hpp"
+#include "runtime/number_text.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor::cli {
@@ -27,10 +27,7 @@ struct MatrixOptions {
 // Locale-free, as printf's %.<digits>g in the C locale; 17 digits give every
 // double back exactly.
 std::string format_number(double value, int digits = 17) {
-    char buf[40];
-    const auto result =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
-    return std::string(buf, result.ptr);
+    return general_text(value, digits);
 }
 
 std::string dump_text(const CorrectionMatrix& matrix) {

@@ -1,10 +1,11 @@
 #include "matrix/value_parsing.hpp"
 
-#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <system_error>
 
+#include "runtime/number_text.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/utf8.hpp"
 
@@ -96,7 +97,7 @@ double parse_matrix_value(std::string_view text, char32_t decimal_separator) {
         not_a_value(text);
     }
 
-    // A locale-free ASCII copy for std::from_chars, which rounds to nearest.
+    // A locale-free ASCII copy for the number module, which rounds to nearest.
     std::string ascii;
     ascii.reserve(integer_digits.size() + fraction_digits.size() + 24);
     if (negative) ascii += '-';
@@ -108,15 +109,10 @@ double parse_matrix_value(std::string_view text, char32_t decimal_separator) {
     ascii += 'e';
     ascii += std::to_string(exponent);
 
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
-                                           std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        if (decimal_exponent > 0) fail(msg::kFloatOverflow);
-        return negative ? -0.0 : 0.0;
-    }
-    if (ec != std::errc() || end != ascii.data() + ascii.size()) not_a_value(text);
-    return value;
+    const std::optional<double> value = parse_decimal(ascii);
+    if (!value) not_a_value(text);
+    if (std::isinf(*value)) fail(msg::kFloatOverflow);
+    return *value;  // too close to zero: a zero or a subnormal, with the sign
 }
 
 }  // namespace kalvenor

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "runtime/number_text.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/utf8.hpp"
 
@@ -22,14 +23,12 @@ struct DecimalDigits {
     int point = 0;
 };
 
-// std::to_chars rounds the exact binary value correctly, halves to even, which is
-// the first of the two roundings every fixed and overall form makes.
+// The scientific form rounds the exact binary value correctly, halves to even,
+// which is the first of the two roundings every fixed and overall form makes.
 DecimalDigits to_significant_digits(double value) {
     if (!std::isfinite(value)) fail(msg::kInvalidOperation);
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value,
-                                       std::chars_format::scientific, kSignificantDigits - 1);
-    const std::string_view s(text, written.ptr);  // e.g. "-1.23456789012345678e+02"
+    const std::string text = scientific_text(value, kSignificantDigits - 1);
+    const std::string_view s = text;  // e.g. "-1.23456789012345678e+02"
 
     DecimalDigits d;
     d.negative = value < 0;  // a negative zero is no negative value
@@ -91,10 +90,7 @@ std::string FormatNearestInteger(double value) {
     // nearbyint rounds halves to even in the default rounding mode; adding +0.0 turns
     // a negative zero (from -0.4, say) into a plain zero.
     const double rounded = std::nearbyint(value) + 0.0;
-    char text[400];  // the largest double has 309 integer digits
-    const auto written =
-        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 0);
-    return std::string(text, written.ptr);
+    return fixed_text(rounded, 0);
 }
 
 std::string FormatFixed(double value, int decimals) {

@@ -1,8 +1,8 @@
 #include "tools/demo_matrix.hpp"
 
-#include <charconv>
 #include <cmath>
 
+#include "runtime/number_text.hpp"
 #include "runtime/utf8.hpp"
 
 namespace kalvenor::tools {
@@ -36,16 +36,11 @@ std::string demo_matrix_text(char32_t decimal_separator) {
     for (int r = 0; r < kCells; ++r) {
         text += "row " + std::to_string(r) + ",";
         for (int c = 0; c < kCells; ++c) {
-            char digits[32];
-            // Always fits: the factor lies near 1.
-            const char* end = std::to_chars(digits, digits + sizeof digits,
-                                            demo_matrix_factor(r, c), std::chars_format::fixed, 6)
-                                  .ptr;
-            for (const char* p = digits; p != end; ++p) {
-                if (*p == '.') {
+            for (const char ch : fixed_text(demo_matrix_factor(r, c), 6)) {
+                if (ch == '.') {
                     text += separator;
                 } else {
-                    text += *p;
+                    text += ch;
                 }
             }
             text += ',';

@@ -1,6 +1,6 @@
 #include "tools/record_builder.hpp"
 
-#include <bit>
+#include "runtime/bit_cast.hpp"
 
 namespace kalvenor::tools {
 
@@ -50,7 +50,7 @@ std::vector<std::uint8_t> build_record(BinRecordLayout layout, const RecordSpec&
     store(b, l.grain, u(spec.grain));
     store(b, l.x_coord, u(spec.x));
     store(b, l.y_coord, u(spec.y));
-    store(b, l.dose, std::bit_cast<std::uint32_t>(spec.dose));
+    store(b, l.dose, bit_cast<std::uint32_t>(spec.dose));
     return b;
 }
 

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -15,6 +14,7 @@
 #include "binfile/correction_pass.hpp"
 #include "binfile/pass_messages.hpp"
 #include "binfile/record_header.hpp"
+#include "runtime/bit_cast.hpp"
 #include "runtime/run_error.hpp"
 #include "stats/disc_pos.hpp"
 #include "stats/statistics_report.hpp"
@@ -156,7 +156,7 @@ TEST(CorrectionPass, NanDoses) {
         ScratchFolder dir;
         FilePair f(k447);
         add_square_disc(f, {1, 1, 1}, m);
-        const float nan = std::bit_cast<float>(bits);
+        const float nan = bit_cast<float>(bits);
         const std::uint64_t at = f.add(grain_record({1, 1, 1}, 44, 300, 300, nan), nan);
         testing::write_file(dir / "n.binx", f.input());
         if (fails) {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "binfile/disc_geometry.hpp"
 #include "binfile/dose_correction.hpp"
+#include "runtime/bit_cast.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor {
@@ -91,13 +91,13 @@ TEST(DoseProduct, Failures) {
     EXPECT_EQ(error_of([&] { corrected_dose(kInf, 0.0); }), "Invalid floating point operation");
     EXPECT_EQ(error_of([] { corrected_dose(0.0f, std::numeric_limits<double>::infinity()); }),
               "Invalid floating point operation");
-    const float signalling = std::bit_cast<float>(std::uint32_t{0x7F800001});
+    const float signalling = bit_cast<float>(std::uint32_t{0x7F800001});
     EXPECT_EQ(error_of([&] { corrected_dose(signalling, 1.0); }),
               "Invalid floating point operation");
 }
 
 TEST(DoseProduct, QuietNanIsLeftAsItIs) {
-    const float quiet = std::bit_cast<float>(std::uint32_t{0xFFC12345});
+    const float quiet = bit_cast<float>(std::uint32_t{0xFFC12345});
     EXPECT_FALSE(corrected_dose(quiet, 2.0).has_value());
 }
 
