@@ -7,6 +7,9 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Warnings are errors in the project's own builds (GCC and the fuzz build's clang);
+# `make WERROR=OFF ...` for another compiler. A plain CMake build leaves it off.
+WERROR     ?= ON
 
 .PHONY: all deps build run test test-main test-asan test-fuzz fuzz bench format clean
 
@@ -15,10 +18,10 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: | deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-
-build: deps $(BUILD)/build.ninja
+# Configured every time (quick once the cache exists), so that WERROR always holds.
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKALVENOR_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -33,17 +36,17 @@ test-main: build
 # number handling, and Qt's own allocations would only add noise.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALVENOR_SANITIZE=ON \
-		-DKALVENOR_APP=OFF >/dev/null
+		-DKALVENOR_APP=OFF -DKALVENOR_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # A short fixed-count run of each fuzz target over its seeds, so that the targets
 # keep building and running.
 test-fuzz: deps
-	@scripts/fuzz $(FUZZ_BUILD) --runs 3000
+	@WERROR=$(WERROR) scripts/fuzz $(FUZZ_BUILD) --runs 3000
 
 fuzz: deps
-	@scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@WERROR=$(WERROR) scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: deps
 	@bench/run
