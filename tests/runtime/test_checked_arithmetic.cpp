@@ -8,6 +8,7 @@
 #include "runtime/checked_int.hpp"
 #include "runtime/rounding.hpp"
 #include "runtime/run_error.hpp"
+#include "tests/support/error_capture.hpp"
 
 namespace kalvenor {
 namespace {
@@ -15,15 +16,7 @@ namespace {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-template <typename F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::error_of;
 
 TEST(CheckedInt, InRangeResultsAreExact) {
     EXPECT_EQ(checked_add(kMax - 1, 1), kMax);

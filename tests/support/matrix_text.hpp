@@ -1,18 +1,15 @@
 #pragma once
-// Builds correction-matrix files for tests: six header lines, 119 data lines of a
-// label and 119 values each followed by a comma, in any encoding and line end.
+// Correction-matrix files for tests: six header lines, 119 data lines of a label
+// and 119 values each followed by a comma, in any encoding and line end.
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "matrix/correction_matrix.hpp"
-#include "runtime/utf8.hpp"
 
-namespace kalvenor::testing {
+namespace kalvenor::test {
 
 enum class Encoding { kPlain, kUtf8Mark, kUtf16Le, kUtf16Be, kLatin1 };
 
@@ -20,99 +17,33 @@ enum class Encoding { kPlain, kUtf8Mark, kUtf16Le, kUtf16Be, kLatin1 };
 using ValueText = std::function<std::u32string(int r, int c)>;
 
 // A value for every cell that differs from its neighbours: 1.rrrccc.
-inline std::u32string distinct_value(int r, int c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "1.%03d%03d", r, c);
-    return std::u32string(buf, buf + std::string_view(buf).size());
-}
+std::u32string distinct_value(int r, int c);
 
 // The nearest double to distinct_value(r, c), by the C library's own conversion.
-inline double distinct_double(int r, int c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "1.%03d%03d", r, c);
-    return std::strtod(buf, nullptr);
-}
+double distinct_double(int r, int c);
 
-inline std::u32string ascii(std::string_view s) {
-    return std::u32string(s.begin(), s.end());
-}
+// The matrix a file of distinct_value texts holds.
+const CorrectionMatrix& distinct_doubles();
+
+std::u32string ascii(std::string_view s);
 
 // The lines of a well-formed file, without line ends. Header and labels carry
 // characters outside ASCII (and commas in the header) to show they are not read.
-inline std::vector<std::u32string> matrix_lines(const ValueText& value = distinct_value) {
-    std::vector<std::u32string> lines;
-    lines.push_back(U"Correction matrix, source 3 \u00b5Gy/s, \u00e9t\u00e9");
-    for (int k = 1; k < 6; ++k)
-        lines.push_back(U"header " + ascii(std::to_string(k)) + U",,,");
-    for (int r = 0; r < kMatrixSize; ++r) {
-        std::u32string line = U"y\u00b0=" + ascii(std::to_string(r)) + U",";
-        for (int c = 0; c < kMatrixSize; ++c)
-            line += value(r, c) + U",";
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
+std::vector<std::u32string> matrix_lines(const ValueText& value = distinct_value);
 
-inline std::u32string join_lines(const std::vector<std::u32string>& lines,
-                                 std::u32string_view eol = U"\r\n") {
-    std::u32string text;
-    for (const auto& l : lines) {
-        text += l;
-        text += eol;
-    }
-    return text;
-}
+std::u32string join_lines(const std::vector<std::u32string>& lines,
+                          std::u32string_view eol = U"\r\n");
 
-inline std::string utf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text)
-        out += encode_utf8(c);
-    return out;
-}
+std::string utf8(std::u32string_view text);
 
-// The file's bytes: byte-order mark (where the encoding has one) and text.
-inline std::string encode(std::u32string_view text, Encoding encoding) {
-    std::string out;
-    const auto unit = [&](char32_t u) {
-        const char hi = static_cast<char>(u >> 8);
-        const char lo = static_cast<char>(u & 0xFF);
-        if (encoding == Encoding::kUtf16Le) {
-            out += lo;
-            out += hi;
-        } else {
-            out += hi;
-            out += lo;
-        }
-    };
-    switch (encoding) {
-        case Encoding::kPlain:
-            return utf8(text);
-        case Encoding::kUtf8Mark:
-            return "\xEF\xBB\xBF" + utf8(text);
-        case Encoding::kLatin1:
-            for (char32_t c : text)
-                out += static_cast<char>(c);  // callers keep to U+00FF
-            return out;
-        case Encoding::kUtf16Le:
-        case Encoding::kUtf16Be:
-            unit(0xFEFF);
-            for (char32_t c : text) {
-                if (c < 0x10000) {
-                    unit(c);
-                } else {
-                    unit(0xD800 + ((c - 0x10000) >> 10));
-                    unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-                }
-            }
-            return out;
-    }
-    return out;
-}
+// The file's bytes: byte-order mark (where the encoding has one) and text. Latin-1
+// keeps to U+00FF.
+std::string encode(std::u32string_view text, Encoding encoding);
 
-inline std::string matrix_file(const ValueText& value = distinct_value,
-                               Encoding encoding = Encoding::kPlain,
-                               std::u32string_view eol = U"\r\n") {
-    return encode(join_lines(matrix_lines(value), eol), encoding);
-}
+std::string matrix_file(const ValueText& value = distinct_value,
+                        Encoding encoding = Encoding::kPlain, std::u32string_view eol = U"\r\n");
 
-}  // namespace kalvenor::testing
+// A plain file, LF line ends, with `value` in every cell.
+std::string uniform_matrix_file(const std::string& value);
+
+}  // namespace kalvenor::test
