@@ -5,6 +5,11 @@
 
 namespace kalvenor {
 
+// a + b and a - b: "Invalid floating point operation" for infinity - infinity or a
+// NaN operand, "Floating point overflow" when finite operands give an infinite result.
+double checked_add(double a, double b);
+double checked_sub(double a, double b);
+
 // a / b: "Floating point division by zero" for a finite non-zero a over 0,
 // "Invalid floating point operation" for 0 / 0 or a NaN operand,
 // "Floating point overflow" when a finite quotient is too large.

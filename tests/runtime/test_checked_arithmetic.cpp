@@ -69,6 +69,17 @@ TEST(CheckedFloat, DivisionFailures) {
     EXPECT_EQ(checked_div(1e-300, 1e300), 0.0);  // underflow passes silently
 }
 
+TEST(CheckedFloat, SumsAndDifferences) {
+    EXPECT_EQ(checked_add(0.1, 0.2), 0.1 + 0.2);
+    EXPECT_EQ(checked_sub(1e-300, 1e-300), 0.0);
+    EXPECT_EQ(error_of([] { checked_add(1.7e308, 1.7e308); }), "Floating point overflow");
+    EXPECT_EQ(error_of([] { checked_sub(-1.7e308, 1.7e308); }), "Floating point overflow");
+    EXPECT_EQ(error_of([] { checked_sub(INFINITY, INFINITY); }),
+              "Invalid floating point operation");
+    EXPECT_EQ(error_of([] { checked_add(std::nan(""), 1.0); }), "Invalid floating point operation");
+    EXPECT_EQ(checked_add(INFINITY, 1.0), INFINITY);  // an infinite operand carries on
+}
+
 TEST(CheckedFloat, MultiplicationAndRoot) {
     EXPECT_EQ(error_of([] { checked_mul(1e200, 1e200); }), "Floating point overflow");
     EXPECT_EQ(error_of([] { checked_mul(INFINITY, 0.0); }), "Invalid floating point operation");
