@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "binfile/record_header.hpp"
@@ -33,6 +34,23 @@ TEST(VersionTable, EveryVersionPicksItsLayout) {
     EXPECT_EQ(header_size(BinRecordLayout::Header272), 272u);
     EXPECT_EQ(header_size(BinRecordLayout::Header447), 447u);
     EXPECT_EQ(header_size(BinRecordLayout::Header507), 507u);
+}
+
+TEST(VersionTable, WithLayoutHandsOnTheLayoutAtCompileTime) {
+    for (const auto layout :
+         {BinRecordLayout::Header272, BinRecordLayout::Header447, BinRecordLayout::Header507}) {
+        const auto [seen, size] = with_layout(layout, [](auto l) {
+            // Usable where a constant is needed: the field table folds at compile time.
+            constexpr std::size_t header = layout_spec<l.value>().header_size;
+            return std::pair{l.value, header};
+        });
+        EXPECT_EQ(seen, layout);
+        EXPECT_EQ(size, header_size(layout));
+    }
+    static_assert(layout_spec(BinRecordLayout::Header447).dose.offset == 359);
+    EXPECT_EQ(tools::default_version(BinRecordLayout::Header272), 4);
+    EXPECT_EQ(tools::default_version(BinRecordLayout::Header447), 7);
+    EXPECT_EQ(tools::default_version(BinRecordLayout::Header507), 8);
 }
 
 void put(std::vector<std::uint8_t>& b, std::size_t offset, std::initializer_list<int> bytes) {
