@@ -1,7 +1,8 @@
 #pragma once
-// Floating-point operations that fail as the system's arithmetic does: division by
-// zero, invalid operations and overflow are errors; underflow and inexact results
-// pass silently.
+// Floating-point operations that check their result: division by zero, invalid
+// operations and overflow throw the matching run-time error, so that no infinity or
+// NaN reaches a file or a report; underflow and inexact results pass silently, as
+// they carry no error a user could act on.
 
 namespace kalvenor {
 

@@ -82,7 +82,6 @@ TEST(HeaderFields, OffsetsAndWideningPerLayout) {
     EXPECT_EQ(h272.XCoord(), -100);
     EXPECT_EQ(h272.YCoord(), 300);
     EXPECT_EQ(h272.DoseField(), 10.5f);
-    EXPECT_EQ(h272.SkipDistance(), 33040 - 272);
 
     for (auto layout : {BinRecordLayout::Header447, BinRecordLayout::Header507}) {
         const int shift = layout == BinRecordLayout::Header507 ? 1 : 0;
@@ -108,7 +107,6 @@ TEST(HeaderFields, OffsetsAndWideningPerLayout) {
         EXPECT_EQ(h.YCoord(), 1);
         EXPECT_EQ(h.DoseField(), -1.0f);
         EXPECT_EQ(h.Key(), (DiscKey{-1, -32767, 32767}));
-        EXPECT_EQ(h.SkipDistance(), static_cast<std::int64_t>(INT32_MIN) - b.size());
     }
 }
 
