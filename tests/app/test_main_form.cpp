@@ -20,7 +20,7 @@
 #include "scripted_services.hpp"
 #include "test_files.hpp"
 
-using kalvenor::TKalvenorMainForm;
+using kalvenor::app::TKalvenorMainForm;
 using kalvenor::test::ScriptedServices;
 using kalvenor::test::ShownBox;
 namespace layout = kalvenor::app::layout;
@@ -43,10 +43,10 @@ std::int64_t falling(int r, int c) {
 }
 
 bool holds(const TKalvenorMainForm& form, const t::MatrixUnits& units) {
-    if (!form.correctionMatrix()) return false;
+    if (!form.correction_matrix()) return false;
     for (int r = 0; r < kalvenor::kMatrixSize; ++r) {
         for (int c = 0; c < kalvenor::kMatrixSize; ++c) {
-            if ((*form.correctionMatrix())[r][c] != t::matrix_cell(units, r, c)) return false;
+            if ((*form.correction_matrix())[r][c] != t::matrix_cell(units, r, c)) return false;
         }
     }
     return true;
@@ -185,7 +185,7 @@ class MainFormTest : public QObject {
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
-        QVERIFY(!f.correctionMatrix());
+        QVERIFY(!f.correction_matrix());
         QVERIFY(services_->calls.isEmpty());
     }
 
@@ -275,11 +275,11 @@ class MainFormTest : public QObject {
 
         if (decimal_point() == QStringLiteral(".")) {
             QVERIFY(services_->boxes.empty());
-            QCOMPARE((*form_->correctionMatrix())[0][0], 1.5);
-            QCOMPARE((*form_->correctionMatrix())[0][1], t::matrix_cell(rising, 0, 1));
+            QCOMPARE((*form_->correction_matrix())[0][0], 1.5);
+            QCOMPARE((*form_->correction_matrix())[0][1], t::matrix_cell(rising, 0, 1));
         } else {
             QVERIFY(onlyBox(ShownBox::Kind::Error, "' 1.5 ' is not a valid floating point value."));
-            QVERIFY(!form_->correctionMatrix());
+            QVERIFY(!form_->correction_matrix());
             QCOMPARE(form_->lblCorrFile->text(), QStringLiteral("Correction file: "));
         }
     }
