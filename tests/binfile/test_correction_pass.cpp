@@ -19,6 +19,7 @@
 #include "stats/disc_pos.hpp"
 #include "stats/statistics_report.hpp"
 #include "tests/support/distinct_matrix.hpp"
+#include "tests/support/error_capture.hpp"
 #include "tests/support/file_pair.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/other_user.hpp"
@@ -487,12 +488,7 @@ TEST(CorrectionPass, FilesThatCannotBeRead) {
           Case{"missing.bin",
                "Cannot open file \"" + d + "/missing.bin\". No such file or directory"},
           Case{"folder.bin", "Cannot open file \"" + d + "/folder.bin\". Is a directory"}}) {
-        try {
-            correct(dir / c.file, CorrectionMatrix{});
-            ADD_FAILURE() << c.file;
-        } catch (const RunError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::error_of([&] { correct(dir / c.file, CorrectionMatrix{}); }), c.message);
     }
     for (const auto& [file, version] : {std::pair{"v5.bin", 5}, std::pair{"v259.bin", 259}}) {
         const CorrectionOutcome outcome = correct(dir / file, CorrectionMatrix{});
@@ -523,12 +519,8 @@ TEST(CorrectionPass, OutputThatCannotBeCreated) {
 
     // A folder in the way: the final rename fails, the folder stays.
     std::filesystem::create_directory(output);
-    try {
-        correct(dir / "a.binx", CorrectionMatrix{});
-        ADD_FAILURE();
-    } catch (const RunError& e) {
-        EXPECT_EQ(e.what(), "Cannot create file \"" + output.string() + "\". Is a directory");
-    }
+    EXPECT_EQ(test::error_of([&] { correct(dir / "a.binx", CorrectionMatrix{}); }),
+              "Cannot create file \"" + output.string() + "\". Is a directory");
     EXPECT_EQ(dir.names(), (std::set<std::string>{"a.binx", "a_UniCorr.binx"}));
     std::filesystem::remove(output);
 
@@ -536,14 +528,8 @@ TEST(CorrectionPass, OutputThatCannotBeCreated) {
     // in a folder open to all: checked as another user, since root may write anything.
     const auto as_nobody = [&](const char* name) {
         SCOPED_TRACE(name);
-        const std::string ended = test::as_ordinary_user([&] {
-            try {
-                correct(dir / "a.binx", CorrectionMatrix{});
-                return std::string("corrected");
-            } catch (const RunError& e) {
-                return std::string(e.what());
-            }
-        });
+        const std::string ended = test::as_ordinary_user(
+            [&] { return test::error_of([&] { correct(dir / "a.binx", CorrectionMatrix{}); }); });
         EXPECT_EQ(ended, "Cannot create file \"" + output.string() + "\". Permission denied");
     };
     ::chmod(dir.path().c_str(), 0555);

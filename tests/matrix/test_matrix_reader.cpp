@@ -13,6 +13,7 @@
 #include "matrix/matrix_messages.hpp"
 #include "matrix/matrix_reader.hpp"
 #include "runtime/run_error.hpp"
+#include "tests/support/error_capture.hpp"
 #include "tests/support/matrix_text.hpp"
 #include "tests/support/other_user.hpp"
 
@@ -273,14 +274,8 @@ TEST_F(ReadCorrectionMatrix, NoAccessIsAnOpenError) {
     ::chmod(path.c_str(), 0);
     std::filesystem::permissions(dir_, std::filesystem::perms::all);
     // Root reads anything: the check runs as an ordinary user.
-    const std::string ended = test::as_ordinary_user([&] {
-        try {
-            read_correction_matrix(path, U'.');
-            return std::string("read");
-        } catch (const RunError& e) {
-            return std::string(e.what());
-        }
-    });
+    const std::string ended = test::as_ordinary_user(
+        [&] { return test::error_of([&] { read_correction_matrix(path, U'.'); }); });
     EXPECT_EQ(ended, msg::cannot_open_file(path.string(), "Permission denied"));
 }
 
