@@ -9,6 +9,9 @@ FUZZ_BUILD ?= build-fuzz
 WEB_BUILD  ?= build-web
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Warnings are errors in the project's own builds (GCC and the fuzz build's clang);
+# `make WERROR=OFF ...` for another compiler. A plain CMake build leaves it off.
+WERROR     ?= ON
 
 .PHONY: all deps build run test test-main test-asan test-fuzz test-web web fuzz bench format clean
 
@@ -17,10 +20,10 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: | deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-
-build: deps $(BUILD)/build.ninja
+# Configured every time (quick once the cache exists), so that WERROR always holds.
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKALVENOR_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -35,14 +38,14 @@ test-main: build
 # number handling, and Qt's own allocations would only add noise.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALVENOR_SANITIZE=ON \
-		-DKALVENOR_APP=OFF >/dev/null
+		-DKALVENOR_APP=OFF -DKALVENOR_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # A short fixed-count run of each fuzz target over its seeds, so that the targets
 # keep building and running.
 test-fuzz: deps
-	@scripts/fuzz $(FUZZ_BUILD) --runs 3000
+	@WERROR=$(WERROR) scripts/fuzz $(FUZZ_BUILD) --runs 3000
 
 # The WebAssembly build: the core and its modules' tests, compiled with emscripten at
 # -O2 and run under node. Debian's emscripten runs its optimizer with node and needs
@@ -61,7 +64,7 @@ test-web: web
 	@ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
 fuzz: deps
-	@scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@WERROR=$(WERROR) scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: deps
 	@bench/run

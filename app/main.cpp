@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     kalvenor::app::make_design_font_available();
     kalvenor::app::QtWindowServices services;
-    kalvenor::TKalvenorMainForm form(services);
+    kalvenor::app::TKalvenorMainForm form(services);
     form.show();
     return QApplication::exec();
 }

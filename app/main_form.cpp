@@ -19,7 +19,7 @@
 #include "matrix/matrix_reader.hpp"
 #include "runtime/locale_decimal_separator.hpp"
 
-namespace kalvenor {
+namespace kalvenor::app {
 
 namespace {
 
@@ -37,20 +37,19 @@ QPushButton* make_button(QWidget* parent, QLatin1String text) {
 
 }  // namespace
 
-TKalvenorMainForm::TKalvenorMainForm(app::WindowServices& services, QWidget* parent)
+TKalvenorMainForm::TKalvenorMainForm(WindowServices& services, QWidget* parent)
     : QWidget(parent),
-      btnCorrFile(make_button(this, app::text::kReadMatrixButton)),
-      btnCorr(make_button(this, app::text::kCorrectButton)),
-      dlgBIN({app::text::kBinFilter, app::text::kAllFilesFilter}, app::text::kBinSuffix),
-      dlgCSV({app::text::kCsvFilter, app::text::kAllFilesFilter}, app::text::kCsvSuffix),
+      btnCorrFile(make_button(this, text::kReadMatrixButton)),
+      btnCorr(make_button(this, text::kCorrectButton)),
+      dlgBIN({text::kBinFilter, text::kAllFilesFilter}, text::kBinSuffix),
+      dlgCSV({text::kCsvFilter, text::kAllFilesFilter}, text::kCsvSuffix),
       lblCorrFile(new QLabel(this)),
       memoStatistics(new QPlainTextEdit(this)),
       services_(services),
-      applicationTitle_(app::application_title(QCoreApplication::applicationFilePath())) {
-    namespace layout = app::layout;
+      application_title_(application_title(QCoreApplication::applicationFilePath())) {
     const double dpi = logicalDpiY();
 
-    setWindowTitle(app::text::kWindowTitle);
+    setWindowTitle(text::kWindowTitle);
     // The button-face colour behind the controls, the window-text colour for text.
     setBackgroundRole(QPalette::Button);
     setForegroundRole(QPalette::WindowText);
@@ -67,7 +66,7 @@ TKalvenorMainForm::TKalvenorMainForm(app::WindowServices& services, QWidget* par
     lblCorrFile->setTextFormat(Qt::PlainText);  // a path is never markup
     lblCorrFile->setWordWrap(false);
     lblCorrFile->move(layout::scaled(layout::kCorrectionFileLabel, dpi).topLeft());
-    setCorrectionFileText(app::text::kCorrectionFilePrefix);
+    set_correction_file_text(text::kCorrectionFilePrefix);
 
     memoStatistics->setGeometry(layout::scaled(layout::kStatisticsBox, dpi));
     memoStatistics->setReadOnly(true);
@@ -90,64 +89,63 @@ TKalvenorMainForm::TKalvenorMainForm(app::WindowServices& services, QWidget* par
     connect(btnCorr, &QPushButton::clicked, this, &TKalvenorMainForm::btnCorrClick);
 }
 
-void TKalvenorMainForm::setCorrectionFileText(const QString& text) {
+void TKalvenorMainForm::set_correction_file_text(const QString& text) {
     lblCorrFile->setText(text);
     // One line whose width follows its text, at the designed height.
-    lblCorrFile->resize(
-        lblCorrFile->sizeHint().width(),
-        app::layout::scaled(app::layout::kCorrectionFileLabel.height, logicalDpiY()));
+    lblCorrFile->resize(lblCorrFile->sizeHint().width(),
+                        layout::scaled(layout::kCorrectionFileLabel.height, logicalDpiY()));
 }
 
 void TKalvenorMainForm::btnCorrFileClick() {
-    app::run_command(services_, this, applicationTitle_, [this] {
+    run_command(services_, this, application_title_, [this] {
         const std::optional<QString> file = dlgCSV.execute(services_, this);
         if (!file) return;
         // The reader returns a whole matrix or throws: a failed read leaves the matrix
         // in use and the label naming its file as they were.
         CorrMatrix = read_correction_matrix(to_path(*file), locale_decimal_separator());
-        setCorrectionFileText(app::text::kCorrectionFilePrefix + *file);
+        set_correction_file_text(text::kCorrectionFilePrefix + *file);
     });
 }
 
 void TKalvenorMainForm::btnCorrClick() {
-    app::run_command(services_, this, applicationTitle_, [this] {
-        const bool ShiftHeld = services_.shiftHeld();
+    run_command(services_, this, application_title_, [this] {
+        const bool shift_held = services_.shiftHeld();
         if (!CorrMatrix) {
-            services_.showError(this, applicationTitle_, app::text::kReadMatrixFirst);
+            services_.showError(this, application_title_, text::kReadMatrixFirst);
             return;
         }
         const std::optional<QString> file = dlgBIN.execute(services_, this);
         if (!file) return;
 
-        const CorrectionOptions options{.statistics = ShiftHeld,
+        const CorrectionOptions options{.statistics = shift_held,
                                         .decimal_separator = locale_decimal_separator()};
         CorrectionOutcome outcome;
         {
-            const app::BusyCursor busy;
+            const BusyCursor busy;
             outcome = correct_bin_file(to_path(*file), *CorrMatrix, options);
         }
 
         switch (outcome.kind) {
             case CorrectionOutcome::Kind::UnsupportedVersion:
-                services_.showError(this, applicationTitle_,
+                services_.showError(this, application_title_,
                                     to_qstring(msg::unsupported_version(outcome.version)));
                 return;
             case CorrectionOutcome::Kind::IncompleteDiscGroup:
-                services_.showError(this, applicationTitle_,
+                services_.showError(this, application_title_,
                                     to_qstring(std::string(msg::kIncompleteDiscGroup)));
                 return;
             case CorrectionOutcome::Kind::Corrected:
                 break;
         }
-        if (ShiftHeld) {
+        if (shift_held) {
             memoStatistics->setPlainText(to_qstring(outcome.report));
             memoStatistics->show();
         } else {
             memoStatistics->hide();  // its text stays as it was
         }
-        services_.showInformation(this, applicationTitle_,
+        services_.showInformation(this, application_title_,
                                   to_qstring(msg::corrected_file_stored(outcome.output.string())));
     });
 }
 
-}  // namespace kalvenor
+}  // namespace kalvenor::app

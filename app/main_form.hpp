@@ -13,24 +13,24 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace kalvenor {
+namespace kalvenor::app {
 
 class TKalvenorMainForm : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TKalvenorMainForm(app::WindowServices& services, QWidget* parent = nullptr);
+    explicit TKalvenorMainForm(WindowServices& services, QWidget* parent = nullptr);
 
     // The controls, owned by the window.
     QPushButton* const btnCorrFile;
     QPushButton* const btnCorr;
-    app::FileOpenDialog dlgBIN;
-    app::FileOpenDialog dlgCSV;
+    FileOpenDialog dlgBIN;
+    FileOpenDialog dlgCSV;
     QLabel* const lblCorrFile;
     QPlainTextEdit* const memoStatistics;
 
     // The matrix of the last file read in full; empty until one was.
-    const std::optional<CorrectionMatrix>& correctionMatrix() const { return CorrMatrix; }
+    const std::optional<CorrectionMatrix>& correction_matrix() const { return CorrMatrix; }
 
     // "Read correction matrix file": replaces the matrix and names its file only when
     // the whole file was read.
@@ -40,12 +40,14 @@ class TKalvenorMainForm : public QWidget {
     void btnCorrClick();
 
   private:
+    // The design's own name, kept like the controls'; the other members follow the
+    // project's rule (snake_case, ending in an underscore).
     std::optional<CorrectionMatrix> CorrMatrix;
 
-    app::WindowServices& services_;
-    const QString applicationTitle_;  // caption of every message box
+    WindowServices& services_;
+    const QString application_title_;  // caption of every message box
 
-    void setCorrectionFileText(const QString& text);
+    void set_correction_file_text(const QString& text);
 };
 
-}  // namespace kalvenor
+}  // namespace kalvenor::app

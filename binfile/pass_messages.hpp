@@ -37,12 +37,14 @@ std::string borrowed_geometry(const BorrowedGeometry& borrowed);
 // A record whose lengths the walk cannot follow. Every such message starts with this.
 inline constexpr std::string_view kInvalidRecord = "Invalid record";
 
-// "Invalid record: PointCount <n> is negative"
+// "Invalid record at byte <offset>: PointCount <n> is negative"
 std::string invalid_record_negative_count(std::uint64_t offset, std::int32_t point_count);
-// "Invalid record: RecordLength <n> does not match PointCount <m> (expected <k>)"
+// "Invalid record at byte <offset>: RecordLength <n> does not match PointCount <m>
+// (expected <k>)"
 std::string invalid_record_length(std::uint64_t offset, std::int32_t record_length,
                                   std::int32_t point_count, std::int64_t expected);
-// "Invalid record: RecordLength <n> is shorter than its <h>-byte header"
+// "Invalid record at byte <offset>: RecordLength <n> is shorter than its <h>-byte
+// header"
 std::string invalid_record_too_short(std::uint64_t offset, std::int32_t record_length,
                                      std::size_t header_size);
 

@@ -2,8 +2,8 @@
 // Records whose lengths the walk cannot follow. The walk steps from record to
 // record by PointCount, a disc group's look-ahead by RecordLength; where the two
 // disagree, or a length would not move forward, the two would part ways and the
-// copy would be garbage, so such a file is refused ("Invalid record: ...", thrown
-// with the record's byte offset).
+// copy would be garbage, so such a file is refused ("Invalid record at byte N: ...",
+// thrown with the record's byte offset N).
 //
 // The checks run on every record and are inline; only the refusal is not.
 

@@ -52,10 +52,6 @@ class BinRecordHeader {
         const std::int32_t count = PointCount();
         return count > 0 ? 4 * static_cast<std::int64_t>(count) : 0;
     }
-    // RecordLength - header size: from the end of this header to the next record.
-    std::int64_t SkipDistance() const {
-        return static_cast<std::int64_t>(RecordLength()) - static_cast<std::int64_t>(size());
-    }
 
     BinRecordLayout layout() const { return layout_; }
     std::size_t size() const { return spec_->header_size; }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 namespace kalvenor {
 
@@ -72,18 +73,39 @@ inline constexpr LayoutSpec kLayout507{
 // Layout for the file's first 16-bit word; empty when the version is not supported.
 std::optional<BinRecordLayout> layout_for_version(std::uint16_t version);
 
-// Inline, so that where the layout is known at compile time every field access
-// folds to a fixed offset (the pass's walk is compiled once per layout).
-constexpr const LayoutSpec& layout_spec(BinRecordLayout layout) {
+// A layout known at compile time, as with_layout hands it on.
+template <BinRecordLayout L>
+using LayoutConstant = std::integral_constant<BinRecordLayout, L>;
+
+// Calls f(LayoutConstant<layout>{}) and returns what it returns: the one place that
+// turns a layout known at run time into one known at compile time, so that code
+// compiled once per layout (the pass's walk, its per-record correction) finds
+// every field at a fixed offset.
+template <typename F>
+constexpr decltype(auto) with_layout(BinRecordLayout layout, F&& f) {
     switch (layout) {
         case BinRecordLayout::Header272:
-            return kLayout272;
+            return f(LayoutConstant<BinRecordLayout::Header272>{});
         case BinRecordLayout::Header447:
-            return kLayout447;
+            return f(LayoutConstant<BinRecordLayout::Header447>{});
         case BinRecordLayout::Header507:
             break;
     }
-    return kLayout507;
+    return f(LayoutConstant<BinRecordLayout::Header507>{});
+}
+
+// The layouts in the order of BinRecordLayout.
+inline constexpr const LayoutSpec* kLayouts[] = {&kLayout272, &kLayout447, &kLayout507};
+
+template <BinRecordLayout L>
+constexpr const LayoutSpec& layout_spec() {
+    return *kLayouts[static_cast<std::size_t>(L)];
+}
+
+// Inline, so that where the layout is known at compile time every field access
+// folds to a fixed offset.
+constexpr const LayoutSpec& layout_spec(BinRecordLayout layout) {
+    return with_layout(layout, [](auto l) -> const LayoutSpec& { return layout_spec<l.value>(); });
 }
 
 constexpr std::size_t header_size(BinRecordLayout layout) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "binfile/correction_pass.hpp"
 #include "runtime/run_error.hpp"
@@ -21,16 +22,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& work_folder() {
-    static const fs::path folder = [] {
+// A folder of this process's own, removed again when the process ends normally
+// (libFuzzer's runs and the replay of kept inputs both end through exit()).
+class WorkFolder {
+  public:
+    WorkFolder() {
         const fs::path base =
             fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path f = base / ("kalvenor-fuzz-" + std::to_string(getpid()));
-        fs::remove_all(f);
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+        path_ = base / ("kalvenor-fuzz-" + std::to_string(getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+const fs::path& work_folder() {
+    static const WorkFolder folder;
+    return folder.path();
 }
 
 const kalvenor::CorrectionMatrix& matrix() {

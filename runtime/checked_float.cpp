@@ -16,6 +16,14 @@ double check_result(double r, bool operands_finite) {
 }
 }  // namespace
 
+double checked_add(double a, double b) {
+    return check_result(a + b, std::isfinite(a) && std::isfinite(b));
+}
+
+double checked_sub(double a, double b) {
+    return check_result(a - b, std::isfinite(a) && std::isfinite(b));
+}
+
 double checked_div(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) fail(msg::kInvalidOperation);
     if (b == 0.0) {

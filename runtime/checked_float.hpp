@@ -1,9 +1,15 @@
 #pragma once
-// Floating-point operations that fail as the system's arithmetic does: division by
-// zero, invalid operations and overflow are errors; underflow and inexact results
-// pass silently.
+// Floating-point operations that check their result: division by zero, invalid
+// operations and overflow throw the matching run-time error, so that no infinity or
+// NaN reaches a file or a report; underflow and inexact results pass silently, as
+// they carry no error a user could act on.
 
 namespace kalvenor {
+
+// a + b and a - b: "Invalid floating point operation" for infinity - infinity or a
+// NaN operand, "Floating point overflow" when finite operands give an infinite result.
+double checked_add(double a, double b);
+double checked_sub(double a, double b);
 
 // a / b: "Floating point division by zero" for a finite non-zero a over 0,
 // "Invalid floating point operation" for 0 / 0 or a NaN operand,

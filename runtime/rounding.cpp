@@ -8,8 +8,9 @@
 namespace kalvenor {
 
 std::int32_t round_to_int32(double value) {
-    // Rounding goes through a 64-bit integer first, as the processor's rounding store
-    // does: beyond its range the operation itself is invalid.
+    // A value with no 64-bit integer near it (beyond +-2^63, or NaN) cannot be
+    // rounded at all: an invalid operation. Any other value rounds, and only then is
+    // a result outside 32 bits out of range.
     constexpr double kTwo63 = 9223372036854775808.0;
     if (std::isnan(value) || value >= kTwo63 || value < -kTwo63) fail(msg::kInvalidOperation);
     const double rounded = std::nearbyint(value);  // default mode: nearest, ties to even

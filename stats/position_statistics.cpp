@@ -12,19 +12,6 @@ namespace kalvenor {
 
 namespace {
 
-// Sums and differences fail like the rest of the arithmetic: a finite computation
-// that leaves the range is an overflow, not an infinity.
-double checked_add(double a, double b) {
-    const double r = a + b;
-    if (std::isnan(r)) fail(msg::kInvalidOperation);
-    if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) fail(msg::kFloatOverflow);
-    return r;
-}
-
-double checked_sub(double a, double b) {
-    return checked_add(a, -b);
-}
-
 double as_double(std::size_t count) {
     return static_cast<double>(count);
 }

@@ -17,7 +17,8 @@ double StudentTwoTailP(std::int64_t nu, double t) {
     try {
         return boost::math::ibeta(n / 2.0, 0.5, x);
     } catch (const std::exception&) {
-        // Boost's own domain, overflow and evaluation errors leave as the system's.
+        // Boost's own domain, overflow and evaluation errors mean the tail could not
+        // be computed from these arguments: an invalid operation.
         fail(msg::kInvalidOperation);
     }
 }

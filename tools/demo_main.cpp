@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "cli/interrupt_guard.hpp"
+#include "runtime/decimal_separator.hpp"
 #include "runtime/utf8.hpp"
 #include "tools/byte_size.hpp"
 #include "tools/demo_binfile.hpp"
@@ -42,14 +44,10 @@ int main(int argc, char** argv) {
         ->type_name("C")
         ->check(CLI::Validator(
             [](std::string& value) -> std::string {
-                const std::optional<char32_t> c = kalvenor::decode_single_utf8(value);
-                if (!c) return "must be a single character";
-                // A comma would split every value into two fields of the line.
-                if (*c == U',') return "cannot be a comma: commas separate the values";
-                if ((*c >= U'0' && *c <= U'9') || *c == U'+' || *c == U'-' || *c == U'e' ||
-                    *c == U'E' || *c <= U' ')
-                    return "cannot be a digit, sign, exponent letter, blank or control character";
-                return "";
+                // The demo matrix's values have fractions, and a comma would split
+                // each of them into two fields of the line.
+                if (value == ",") return "cannot be a comma: commas separate the values";
+                return kalvenor::decimal_separator_refusal(value);
             },
             ""));
 
@@ -93,8 +91,11 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : 2;
     }
 
-    StreamedFile::remove_on_interrupt();
     try {
+        // Signals only note that they came while the guard lives; the file being
+        // written stops at its next buffer, its temporary file is removed, and the
+        // guard then ends the program as the signal asked.
+        const kalvenor::cli::InterruptGuard guard;
         if (matrix->parsed()) {
             write_text(matrix_path,
                        demo_matrix_text(*kalvenor::decode_single_utf8(separator_text)));
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
             write_large_binfile(out, size);
             out.commit();
         }
+    } catch (const kalvenor::cli::Interrupted&) {
+        return 1;  // not reached: the guard has raised the signal again
     } catch (const std::exception& e) {
         std::cerr << "kalvenor-demo: " << e.what() << '\n';
         return 1;

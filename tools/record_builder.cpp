@@ -61,15 +61,9 @@ void append_record(std::vector<std::uint8_t>& file, BinRecordLayout layout,
 }
 
 std::uint16_t default_version(BinRecordLayout layout) {
-    switch (layout) {
-        case BinRecordLayout::Header272:
-            return 4;
-        case BinRecordLayout::Header447:
-            return 7;
-        case BinRecordLayout::Header507:
-            break;
-    }
-    return 8;
+    // The newest version of each layout, in the order of BinRecordLayout.
+    static constexpr std::uint16_t kNewest[] = {4, 7, 8};
+    return with_layout(layout, [](auto l) { return kNewest[static_cast<std::size_t>(l.value)]; });
 }
 
 }  // namespace kalvenor::tools

@@ -24,7 +24,7 @@
 #include "scripted_services.hpp"
 #include "test_files.hpp"
 
-using kalvenor::TKalvenorMainForm;
+using kalvenor::app::TKalvenorMainForm;
 using kalvenor::test::ScriptedServices;
 using kalvenor::test::ShownBox;
 namespace layout = kalvenor::app::layout;
@@ -47,10 +47,10 @@ std::int64_t falling(int r, int c) {
 }
 
 bool holds(const TKalvenorMainForm& form, const t::MatrixUnits& units) {
-    if (!form.correctionMatrix()) return false;
+    if (!form.correction_matrix()) return false;
     for (int r = 0; r < kalvenor::kMatrixSize; ++r) {
         for (int c = 0; c < kalvenor::kMatrixSize; ++c) {
-            if ((*form.correctionMatrix())[r][c] != t::matrix_cell(units, r, c)) return false;
+            if ((*form.correction_matrix())[r][c] != t::matrix_cell(units, r, c)) return false;
         }
     }
     return true;
@@ -191,7 +191,7 @@ class MainFormTest : public QObject {
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
-        QVERIFY(!f.correctionMatrix());
+        QVERIFY(!f.correction_matrix());
         QVERIFY(services_->calls.isEmpty());
     }
 
@@ -312,8 +312,8 @@ class MainFormTest : public QObject {
         readMatrix(path("m.csv"));
 
         QVERIFY(services_->boxes.empty());
-        QCOMPARE((*form_->correctionMatrix())[0][0], 1.5);
-        QCOMPARE((*form_->correctionMatrix())[0][1], t::matrix_cell(rising, 0, 1));
+        QCOMPARE((*form_->correction_matrix())[0][0], 1.5);
+        QCOMPARE((*form_->correction_matrix())[0][1], t::matrix_cell(rising, 0, 1));
     }
 
     // With Shift the report appears in the box; a later pass without Shift hides the box

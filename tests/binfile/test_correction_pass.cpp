@@ -18,33 +18,26 @@
 #include "runtime/run_error.hpp"
 #include "stats/disc_pos.hpp"
 #include "stats/statistics_report.hpp"
-#include "tests/binfile/binfile_test_support.hpp"
+#include "tests/support/distinct_matrix.hpp"
+#include "tests/support/error_capture.hpp"
+#include "tests/support/file_pair.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/other_user.hpp"
 
 namespace kalvenor {
 namespace {
 
-using testing::Bytes;
-using testing::FilePair;
-using testing::ScratchFolder;
+using test::Bytes;
+using test::distinct_matrix;
+using test::FilePair;
+using test::ScratchFolder;
+using test::times_cell;
 using tools::RecordSpec;
 using Kind = CorrectionOutcome::Kind;
 
 constexpr BinRecordLayout k272 = BinRecordLayout::Header272;
 constexpr BinRecordLayout k447 = BinRecordLayout::Header447;
 constexpr BinRecordLayout k507 = BinRecordLayout::Header507;
-
-// Every cell a different factor, so a wrong cell shows.
-CorrectionMatrix distinct_matrix() {
-    CorrectionMatrix m{};
-    for (int r = 0; r < kMatrixSize; ++r)
-        for (int c = 0; c < kMatrixSize; ++c)
-            m[r][c] = 1.0 + r / 1000.0 + c / 1e6;
-    return m;
-}
-
-float times_cell(float dose, const CorrectionMatrix& m, int row, int column) {
-    return static_cast<float>(static_cast<double>(dose) * m[row][column]);
-}
 
 CorrectionOutcome correct(const std::filesystem::path& file, const CorrectionMatrix& m,
                           bool statistics = false) {
@@ -111,13 +104,13 @@ TEST(CorrectionPass, WorkedDiscInEveryVersion) {
         f.add(grain_record(disc3, 33, 1300, 300, 2.0f), times_cell(2.0f, m, 59, 59));
 
         const auto input = dir / "run1.bin";
-        testing::write_file(input, f.input());
+        test::write_file(input, f.input());
         const CorrectionOutcome outcome = correct(input, m);
         ASSERT_EQ(outcome.kind, Kind::Corrected);
         EXPECT_EQ(outcome.version, c.version);
         EXPECT_EQ(outcome.output, dir / ("run1" + c.suffix));
-        expect_same_bytes(testing::read_file(outcome.output), f.expected());
-        expect_same_bytes(testing::read_file(input), f.input());
+        expect_same_bytes(test::read_file(outcome.output), f.expected());
+        expect_same_bytes(test::read_file(input), f.input());
         EXPECT_EQ(dir.names(), (std::set<std::string>{"run1.bin", "run1" + c.suffix}));
     }
 }
@@ -142,10 +135,10 @@ TEST(CorrectionPass, WholeDiscRecordsOnlyAreCopied) {
     FilePair f(k507);
     for (int i = 0; i < 5; ++i)
         f.add(RecordSpec{.position = i + 1, .grain = 0, .point_count = i * 7});
-    testing::write_file(dir / "w.binx", f.input());
+    test::write_file(dir / "w.binx", f.input());
     const CorrectionOutcome outcome = correct(dir / "w.binx", CorrectionMatrix{});
     ASSERT_EQ(outcome.kind, Kind::Corrected);
-    expect_same_bytes(testing::read_file(outcome.output), f.input());
+    expect_same_bytes(test::read_file(outcome.output), f.input());
 }
 
 TEST(CorrectionPass, NanDoses) {
@@ -158,7 +151,7 @@ TEST(CorrectionPass, NanDoses) {
         add_square_disc(f, {1, 1, 1}, m);
         const float nan = bit_cast<float>(bits);
         const std::uint64_t at = f.add(grain_record({1, 1, 1}, 44, 300, 300, nan), nan);
-        testing::write_file(dir / "n.binx", f.input());
+        test::write_file(dir / "n.binx", f.input());
         if (fails) {
             try {
                 correct(dir / "n.binx", m);
@@ -169,7 +162,7 @@ TEST(CorrectionPass, NanDoses) {
             }
             EXPECT_EQ(dir.names(), std::set<std::string>{"n.binx"});
         } else {
-            expect_same_bytes(testing::read_file(correct(dir / "n.binx", m).output), f.expected());
+            expect_same_bytes(test::read_file(correct(dir / "n.binx", m).output), f.expected());
         }
     }
 }
@@ -253,7 +246,7 @@ TEST(CorrectionPass, ManyDiscsAcrossBufferBoundaries) {
                     .position = 49, .grain = 0, .point_count = layout == k272 ? 60000 : 2'500'000});
             }
         }
-        testing::write_file(dir / "big.bin", f.input());
+        test::write_file(dir / "big.bin", f.input());
         std::vector<std::uint64_t> progress;
         const CorrectionOutcome outcome = correct_bin_file(
             dir / "big.bin", m,
@@ -262,7 +255,7 @@ TEST(CorrectionPass, ManyDiscsAcrossBufferBoundaries) {
                 progress.push_back(done);
             }});
         ASSERT_EQ(outcome.kind, Kind::Corrected);
-        expect_same_bytes(testing::read_file(outcome.output), f.expected());
+        expect_same_bytes(test::read_file(outcome.output), f.expected());
         ASSERT_GE(progress.size(), 2u);
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
         EXPECT_EQ(progress.back(), f.input().size());
@@ -284,7 +277,7 @@ TEST(CorrectionPass, StatisticsReportOnTheDiscsOfThisPass) {
                        c[3].first, c[3].second, g.spacing, g.cx, g.cy);
         }
     }
-    testing::write_file(dir / "s.binx", f.input());
+    test::write_file(dir / "s.binx", f.input());
     const std::string report = StatisticsReport(expected, (dir / "s.binx").string(), U',');
     ASSERT_NE(report.find("BIN file: " + (dir / "s.binx").string()), std::string::npos);
 
@@ -294,7 +287,7 @@ TEST(CorrectionPass, StatisticsReportOnTheDiscsOfThisPass) {
             dir / "s.binx", m, CorrectionOptions{.statistics = true, .decimal_separator = U','});
         ASSERT_EQ(outcome.kind, Kind::Corrected);
         EXPECT_EQ(outcome.report, report);
-        expect_same_bytes(testing::read_file(outcome.output), f.expected());
+        expect_same_bytes(test::read_file(outcome.output), f.expected());
     }
     EXPECT_EQ(correct(dir / "s.binx", m).report, "");
 }
@@ -397,7 +390,7 @@ std::vector<Failure> failures() {
              good_disc(f);
              at = f.add(RecordSpec{.grain = 0, .point_count = -1, .record_length = 447});
          },
-         "Invalid record: PointCount -1 is negative"},
+         "Invalid record at byte 2335: PointCount -1 is negative"},
         {"region-of-interest record", k507,
          [](FilePair& f, std::uint64_t& at) {
              good_disc(f);
@@ -406,14 +399,16 @@ std::vector<Failure> failures() {
                                    .record_length = 507 + 504 * 2,
                                    .data_bytes = 504 * 2});
          },
-         "Invalid record: RecordLength 1515 does not match PointCount 2 (expected 515)"},
+         "Invalid record at byte 2635: RecordLength 1515 does not match PointCount 2 "
+         "(expected 515)"},
         {"RecordLength 0 met in a look-ahead", k507,
          [=](FilePair& f, std::uint64_t& at) {
              good_disc(f);
              f.add(grain_record(k, 1, 100, 500));
              at = f.add(RecordSpec{.grain = 0, .point_count = 0, .record_length = 0});
          },
-         "Invalid record: RecordLength 0 does not match PointCount 0 (expected 507)"},
+         "Invalid record at byte 3162: RecordLength 0 does not match PointCount 0 "
+         "(expected 507)"},
         {"272-byte RecordLength below the header in a group", k272,
          [=](FilePair& f, std::uint64_t& at) {
              good_disc(f);
@@ -422,7 +417,8 @@ std::vector<Failure> failures() {
              short_length.record_length = 100;
              at = f.add(short_length);
          },
-         "Invalid record: RecordLength 100 is shorter than its 272-byte header"},
+         "Invalid record at byte 1752: RecordLength 100 is shorter than its 272-byte "
+         "header"},
     };
 }
 
@@ -434,10 +430,10 @@ TEST(CorrectionPass, FailuresLeaveNoOutputAndKeepAnOldOne) {
         std::uint64_t at = 0;
         c.build(f, at);
         const auto input = dir / "in.bin";
-        testing::write_file(input, f.input());
+        test::write_file(input, f.input());
         const auto output = corrected_file_path(input, c.layout);
-        const Bytes old_output = testing::text_bytes("an earlier corrected file");
-        testing::write_file(output, old_output);
+        const Bytes old_output = test::text_bytes("an earlier corrected file");
+        test::write_file(output, old_output);
 
         if (c.message.empty()) {
             const CorrectionOutcome outcome = correct(input, distinct_matrix(), c.statistics);
@@ -448,13 +444,13 @@ TEST(CorrectionPass, FailuresLeaveNoOutputAndKeepAnOldOne) {
                 correct(input, distinct_matrix(), c.statistics);
                 ADD_FAILURE() << "no error";
             } catch (const RunError& e) {
-                EXPECT_EQ(e.what(), testing::invalid_record_at(c.message, at));
+                EXPECT_EQ(e.what(), c.message);
                 EXPECT_EQ(e.offset, at);
             }
         }
         EXPECT_EQ(dir.names(), (std::set<std::string>{"in.bin", output.filename().string()}));
-        EXPECT_EQ(testing::read_file(output), old_output);
-        EXPECT_EQ(testing::read_file(input), f.input());
+        EXPECT_EQ(test::read_file(output), old_output);
+        EXPECT_EQ(test::read_file(input), f.input());
     }
 }
 
@@ -472,15 +468,15 @@ TEST(CorrectionPass, SharedXIsNoErrorWithoutStatistics) {
         f.add(grain_record(k, std::array{1, 10, 91, 100}[i], x, y),
               times_cell(10.0f, m, row, column));
     }
-    testing::write_file(dir / "x.binx", f.input());
-    expect_same_bytes(testing::read_file(correct(dir / "x.binx", m).output), f.expected());
+    test::write_file(dir / "x.binx", f.input());
+    expect_same_bytes(test::read_file(correct(dir / "x.binx", m).output), f.expected());
 }
 
 TEST(CorrectionPass, FilesThatCannotBeRead) {
     ScratchFolder dir;
-    testing::write_file(dir / "one.bin", Bytes{4});
-    testing::write_file(dir / "v5.bin", Bytes{5, 0, 1, 2});
-    testing::write_file(dir / "v259.bin", Bytes{3, 1, 1, 2});
+    test::write_file(dir / "one.bin", Bytes{4});
+    test::write_file(dir / "v5.bin", Bytes{5, 0, 1, 2});
+    test::write_file(dir / "v259.bin", Bytes{3, 1, 1, 2});
     std::filesystem::create_directory(dir / "folder.bin");
     const std::string d = dir.path().string();
     struct Case {
@@ -492,12 +488,7 @@ TEST(CorrectionPass, FilesThatCannotBeRead) {
           Case{"missing.bin",
                "Cannot open file \"" + d + "/missing.bin\". No such file or directory"},
           Case{"folder.bin", "Cannot open file \"" + d + "/folder.bin\". Is a directory"}}) {
-        try {
-            correct(dir / c.file, CorrectionMatrix{});
-            ADD_FAILURE() << c.file;
-        } catch (const RunError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(test::error_of([&] { correct(dir / c.file, CorrectionMatrix{}); }), c.message);
     }
     for (const auto& [file, version] : {std::pair{"v5.bin", 5}, std::pair{"v259.bin", 259}}) {
         const CorrectionOutcome outcome = correct(dir / file, CorrectionMatrix{});
@@ -511,7 +502,7 @@ TEST(CorrectionPass, RelativePathIsMadeAbsolute) {
     ScratchFolder dir;
     FilePair f(k272);
     f.add(RecordSpec{.grain = 0, .point_count = 2});
-    testing::write_file(dir / "rel.bin", f.input());
+    test::write_file(dir / "rel.bin", f.input());
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     const CorrectionOutcome outcome = correct("rel.bin", CorrectionMatrix{});
@@ -523,17 +514,13 @@ TEST(CorrectionPass, OutputThatCannotBeCreated) {
     ScratchFolder dir;
     FilePair f(k447);
     f.add(RecordSpec{.grain = 0, .point_count = 2});
-    testing::write_file(dir / "a.binx", f.input());
+    test::write_file(dir / "a.binx", f.input());
     const auto output = dir / "a_UniCorr.binx";
 
     // A folder in the way: the final rename fails, the folder stays.
     std::filesystem::create_directory(output);
-    try {
-        correct(dir / "a.binx", CorrectionMatrix{});
-        ADD_FAILURE();
-    } catch (const RunError& e) {
-        EXPECT_EQ(e.what(), "Cannot create file \"" + output.string() + "\". Is a directory");
-    }
+    EXPECT_EQ(test::error_of([&] { correct(dir / "a.binx", CorrectionMatrix{}); }),
+              "Cannot create file \"" + output.string() + "\". Is a directory");
     EXPECT_EQ(dir.names(), (std::set<std::string>{"a.binx", "a_UniCorr.binx"}));
     std::filesystem::remove(output);
 
@@ -541,35 +528,20 @@ TEST(CorrectionPass, OutputThatCannotBeCreated) {
     // in a folder open to all: checked as another user, since root may write anything.
     const auto as_nobody = [&](const char* name) {
         SCOPED_TRACE(name);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            int code = 1;
-            if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-                try {
-                    correct(dir / "a.binx", CorrectionMatrix{});
-                } catch (const RunError& e) {
-                    code = e.what() == "Cannot create file \"" + output.string() +
-                                           "\". Permission denied"
-                               ? 0
-                               : 2;
-                }
-            }
-            ::_exit(code);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string ended = test::as_ordinary_user(
+            [&] { return test::error_of([&] { correct(dir / "a.binx", CorrectionMatrix{}); }); });
+        EXPECT_EQ(ended, "Cannot create file \"" + output.string() + "\". Permission denied");
     };
     ::chmod(dir.path().c_str(), 0555);
     as_nobody("read-only folder");
     EXPECT_EQ(dir.names(), std::set<std::string>{"a.binx"});
 
     ::chmod(dir.path().c_str(), 0777);
-    testing::write_file(output, testing::text_bytes("protected"));
+    test::write_file(output, test::text_bytes("protected"));
     ::chmod(output.c_str(), 0444);
     as_nobody("read-only earlier output");
     EXPECT_EQ(dir.names(), (std::set<std::string>{"a.binx", "a_UniCorr.binx"}));
-    EXPECT_EQ(testing::read_file(output), testing::text_bytes("protected"));
+    EXPECT_EQ(test::read_file(output), test::text_bytes("protected"));
 }
 
 TEST(CorrectionPass, WriteFailureLeavesNoOutput) {
@@ -578,8 +550,8 @@ TEST(CorrectionPass, WriteFailureLeavesNoOutput) {
     FilePair f(k507);
     for (int i = 0; i < 40; ++i)
         f.add(RecordSpec{.position = i, .grain = 0, .point_count = 10'000});
-    testing::write_file(dir / "w.binx", f.input());
-    testing::write_file(dir / "w_UniCorr.binx", testing::text_bytes("old"));
+    test::write_file(dir / "w.binx", f.input());
+    test::write_file(dir / "w_UniCorr.binx", test::text_bytes("old"));
     const pid_t child = ::fork();
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
@@ -597,7 +569,7 @@ TEST(CorrectionPass, WriteFailureLeavesNoOutput) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(dir.names(), (std::set<std::string>{"w.binx", "w_UniCorr.binx"}));
-    EXPECT_EQ(testing::read_file(dir / "w_UniCorr.binx"), testing::text_bytes("old"));
+    EXPECT_EQ(test::read_file(dir / "w_UniCorr.binx"), test::text_bytes("old"));
 }
 
 }  // namespace

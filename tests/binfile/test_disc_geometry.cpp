@@ -11,18 +11,12 @@
 #include "binfile/dose_correction.hpp"
 #include "runtime/bit_cast.hpp"
 #include "runtime/run_error.hpp"
+#include "tests/support/error_capture.hpp"
 
 namespace kalvenor {
 namespace {
 
-std::string error_of(auto&& f) {
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::error_of;
 
 TEST(DiscGeometry, SquareGridGivesSpacingCentreAndCornerCells) {
     const DiscGeometry g =

@@ -5,13 +5,14 @@
 
 #include "binfile/file_scan.hpp"
 #include "binfile/pass_messages.hpp"
-#include "tests/binfile/binfile_test_support.hpp"
+#include "tests/support/file_pair.hpp"
+#include "tests/support/files.hpp"
 
 namespace kalvenor {
 namespace {
 
-using testing::FilePair;
-using testing::ScratchFolder;
+using test::FilePair;
+using test::ScratchFolder;
 using tools::RecordSpec;
 
 RecordSpec at(std::int32_t position, std::int32_t grain, std::int32_t x, std::int32_t y) {
@@ -39,7 +40,7 @@ TEST(FileScan, ListsEveryGroupAndTheFirstRefusal) {
     f.add(at(4, 10, 500, 500));
     f.add(at(4, 10, 501, 500));
     f.add(at(4, 100, 501, 101));
-    testing::write_file(dir / "s.binx", f.input());
+    test::write_file(dir / "s.binx", f.input());
 
     const BinFileSummary s = scan_bin_file(dir / "s.binx");
     EXPECT_EQ(s.path, dir / "s.binx");
@@ -108,7 +109,8 @@ TEST(FileScan, RefusalsThatEndTheScan) {
                  .grain = 0, .point_count = 1, .record_length = 1011, .data_bytes = 504});
          },
          false, 507,
-         "Invalid record: RecordLength 1011 does not match PointCount 1 (expected 511)"},
+         "Invalid record at byte 507: RecordLength 1011 does not match PointCount 1 (expected "
+         "511)"},
         {"cut short",
          [](FilePair& f) { f.add(RecordSpec{.grain = 0, .point_count = 3, .data_bytes = 4}); },
          false, 0, "Stream read error"},
@@ -118,17 +120,16 @@ TEST(FileScan, RefusalsThatEndTheScan) {
         ScratchFolder dir;
         FilePair f(BinRecordLayout::Header507);
         c.build(f);
-        testing::write_file(dir / "r.binx", f.input());
+        test::write_file(dir / "r.binx", f.input());
         const BinFileSummary s = scan_bin_file(dir / "r.binx");
         EXPECT_EQ(s.walked_to_end, c.walked_to_end);
         ASSERT_TRUE(s.refusal);
         EXPECT_EQ(s.refusal->offset, c.offset);
-        EXPECT_EQ(s.refusal->message,
-                  c.offset ? testing::invalid_record_at(c.message, *c.offset) : c.message);
+        EXPECT_EQ(s.refusal->message, c.message);
     }
 
     ScratchFolder dir;
-    testing::write_file(dir / "v9.bin", testing::Bytes{9, 0, 0, 0});
+    test::write_file(dir / "v9.bin", test::Bytes{9, 0, 0, 0});
     const BinFileSummary v9 = scan_bin_file(dir / "v9.bin");
     EXPECT_FALSE(v9.layout);
     ASSERT_TRUE(v9.refusal);

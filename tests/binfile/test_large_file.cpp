@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include "binfile/correction_pass.hpp"
-#include "tests/binfile/binfile_test_support.hpp"
+#include "tests/support/file_pair.hpp"
+#include "tests/support/files.hpp"
 
 namespace kalvenor {
 namespace {
 
-using testing::Bytes;
+using test::Bytes;
 using tools::RecordSpec;
 
 constexpr BinRecordLayout k507 = BinRecordLayout::Header507;
@@ -34,13 +35,13 @@ std::filesystem::path roomy_folder() {
 }
 
 TEST(LargeFile, DiscGroupBeyondTwoGiB) {
-    testing::ScratchFolder dir(roomy_folder());
+    test::ScratchFolder dir(roomy_folder());
     // Two whole-disc records whose data blocks (left as holes) take the file past
     // 2 GiB, then a disc of the worked geometry.
     constexpr std::int32_t kPoints = 300'000'000;  // 1.2 GB each
     const Bytes big_header =
         tools::build_record(k507, RecordSpec{.grain = 0, .point_count = kPoints, .data_bytes = 0});
-    testing::FilePair tail(k507);
+    test::FilePair tail(k507);
     CorrectionMatrix m{};
     m[27][27] = 2.0;
     m[27][91] = 3.0;

@@ -17,24 +17,19 @@
 #include "binfile/pass_messages.hpp"
 #include "binfile/record_header.hpp"
 #include "runtime/run_error.hpp"
-#include "tests/binfile/binfile_test_support.hpp"
+#include "tests/support/distinct_matrix.hpp"
+#include "tests/support/file_pair.hpp"
+#include "tests/support/files.hpp"
 
 namespace kalvenor {
 namespace {
 
-using testing::Bytes;
-using testing::FilePair;
+using test::Bytes;
+using test::FilePair;
 using tools::RecordSpec;
 
 // Every cell a different factor, so that a factor tells which cell it came from.
-CorrectionMatrix distinct_matrix() {
-    CorrectionMatrix m{};
-    for (std::size_t r = 0; r < m.size(); ++r) {
-        for (std::size_t c = 0; c < m[r].size(); ++c)
-            m[r][c] = 1.0 + static_cast<double>(r) * 1e-3 + static_cast<double>(c) * 1e-6;
-    }
-    return m;
-}
+using test::distinct_matrix;
 
 // A disc group at (run, position): its four corner grains, a whole-disc record and
 // a few inner grains.
@@ -110,9 +105,9 @@ class PassResults : public ::testing::TestWithParam<BinRecordLayout> {};
 TEST_P(PassResults, FactorsTableAgreesWithTheCorrectedFile) {
     const BinRecordLayout layout = GetParam();
     const FilePair f = varied_file(layout);
-    testing::ScratchFolder dir;
+    test::ScratchFolder dir;
     const auto input = dir / "v.bin";
-    testing::write_file(input, f.input());
+    test::write_file(input, f.input());
     const CorrectionMatrix matrix = distinct_matrix();
 
     std::string table;
@@ -122,7 +117,7 @@ TEST_P(PassResults, FactorsTableAgreesWithTheCorrectedFile) {
             return [&](std::string_view chunk) { table += chunk; };
         }});
     ASSERT_EQ(outcome.kind, CorrectionOutcome::Kind::Corrected);
-    const Bytes output = testing::read_file(outcome.output);
+    const Bytes output = test::read_file(outcome.output);
     const Parsed p = parse_table(table);
     EXPECT_EQ(p.header,
               "record,offset,run,set,position,grain,x,y,row,column,factor,dose_before,dose_after");
@@ -182,8 +177,8 @@ TEST_P(PassResults, FactorsTableAgreesWithTheCorrectedFile) {
 // pass says so, counted per disc and per group whose geometry they took.
 TEST_P(PassResults, RecordsCorrectedWithAnotherDiscsGeometryAreCounted) {
     const FilePair f = varied_file(GetParam());
-    testing::ScratchFolder dir;
-    testing::write_file(dir / "v.bin", f.input());
+    test::ScratchFolder dir;
+    test::write_file(dir / "v.bin", f.input());
     const CorrectionOutcome outcome =
         correct_bin_file(dir / "v.bin", distinct_matrix(), CorrectionOptions{});
     ASSERT_EQ(outcome.borrowed_geometry.size(), 2u);
@@ -207,8 +202,8 @@ TEST_P(PassResults, RecordsCorrectedWithAnotherDiscsGeometryAreCounted) {
 // who watch every group it accepts and every record it corrects.
 TEST_P(PassResults, MemorySourceAndSinkGiveTheFilesBytes) {
     const FilePair f = varied_file(GetParam());
-    testing::ScratchFolder dir;
-    testing::write_file(dir / "v.bin", f.input());
+    test::ScratchFolder dir;
+    test::write_file(dir / "v.bin", f.input());
     const CorrectionMatrix matrix = distinct_matrix();
     const CorrectionOutcome from_file =
         correct_bin_file(dir / "v.bin", matrix, CorrectionOptions{.statistics = true});
@@ -224,7 +219,7 @@ TEST_P(PassResults, MemorySourceAndSinkGiveTheFilesBytes) {
         source, [&](BinRecordLayout) { return PassOutputs{.corrected = &sink}; }, matrix, options,
         (dir / "v.bin").string());
     ASSERT_EQ(in_memory.kind, CorrectionOutcome::Kind::Corrected);
-    EXPECT_EQ(sink.bytes, testing::read_file(from_file.output));
+    EXPECT_EQ(sink.bytes, test::read_file(from_file.output));
     EXPECT_EQ(in_memory.report, from_file.report);
     EXPECT_EQ(in_memory.positions.size(), 2u);
     EXPECT_EQ(groups, (std::vector<DiscKey>{{1, 1, 1}, {1, 1, 2}}));
@@ -249,17 +244,17 @@ TEST(OutputSafety, TheInputIsNeverReplacedByItsCorrectedCopy) {
     const std::string link_kinds[] = {"input links to output", "output links to input",
                                       "hard link"};
     for (const std::string& kind : link_kinds) {
-        testing::ScratchFolder dir;
+        test::ScratchFolder dir;
         const auto input = dir / "real.bin";
         const auto output = dir / "real_UniCorr.BIN";
         if (kind == "input links to output") {
-            testing::write_file(output, f.input());
+            test::write_file(output, f.input());
             std::filesystem::create_symlink(output, input);
         } else if (kind == "output links to input") {
-            testing::write_file(input, f.input());
+            test::write_file(input, f.input());
             std::filesystem::create_symlink(input, output);
         } else {
-            testing::write_file(input, f.input());
+            test::write_file(input, f.input());
             std::filesystem::create_hard_link(input, output);
         }
         const std::set<std::string> before = dir.names();
@@ -271,8 +266,8 @@ TEST(OutputSafety, TheInputIsNeverReplacedByItsCorrectedCopy) {
                       "Cannot create file \"" + output.string() + "\". It is the input file")
                 << kind;
         }
-        EXPECT_EQ(testing::read_file(input), f.input()) << kind;
-        EXPECT_EQ(testing::read_file(output), f.input()) << kind;
+        EXPECT_EQ(test::read_file(input), f.input()) << kind;
+        EXPECT_EQ(test::read_file(output), f.input()) << kind;
         EXPECT_EQ(dir.names(), before) << kind;
     }
 }
@@ -282,10 +277,10 @@ TEST(OutputSafety, ALinkMadeDuringThePassIsCaughtBeforeTheRename) {
     FilePair f(BinRecordLayout::Header507);
     for (int run = 1; run <= 3000; ++run)  // several MiB: progress is reported on the way
         add_disc(f, run, 1, run % 5);
-    testing::ScratchFolder dir;
+    test::ScratchFolder dir;
     const auto input = dir / "real.bin";
     const auto output = dir / "real_UniCorr.binx";
-    testing::write_file(input, f.input());
+    test::write_file(input, f.input());
     bool linked = false;
     try {
         correct_bin_file(input, distinct_matrix(),
@@ -299,7 +294,7 @@ TEST(OutputSafety, ALinkMadeDuringThePassIsCaughtBeforeTheRename) {
                   "Cannot create file \"" + output.string() + "\". It is the input file");
     }
     ASSERT_TRUE(linked);
-    EXPECT_EQ(testing::read_file(input), f.input());
+    EXPECT_EQ(test::read_file(input), f.input());
     EXPECT_EQ(dir.names(), (std::set<std::string>{"real.bin", "real_UniCorr.binx"}));
 }
 
@@ -313,14 +308,14 @@ bool folder_takes_unnamed_files(const std::filesystem::path& folder) {
 // A pass killed midway (as by kill -9 or a power cut) leaves the folder as it was:
 // the corrected copy has no name until it is complete.
 TEST(OutputSafety, AKilledPassLeavesNothingBehind) {
-    testing::ScratchFolder dir;
+    test::ScratchFolder dir;
     if (!folder_takes_unnamed_files(dir.path())) GTEST_SKIP() << "no O_TMPFILE here";
     FilePair f(BinRecordLayout::Header447);
     for (int run = 1; run <= 4000; ++run)
         add_disc(f, run, 2, run % 7);
     const auto input = dir / "big.binx";
-    testing::write_file(input, f.input());
-    testing::write_file(dir / "big_UniCorr.binx", testing::text_bytes("earlier"));
+    test::write_file(input, f.input());
+    test::write_file(dir / "big_UniCorr.binx", test::text_bytes("earlier"));
     const std::set<std::string> before = dir.names();
 
     const pid_t child = ::fork();
@@ -337,8 +332,8 @@ TEST(OutputSafety, AKilledPassLeavesNothingBehind) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(dir.names(), before);
-    EXPECT_EQ(testing::read_file(dir / "big_UniCorr.binx"), testing::text_bytes("earlier"));
-    EXPECT_EQ(testing::read_file(input), f.input());
+    EXPECT_EQ(test::read_file(dir / "big_UniCorr.binx"), test::text_bytes("earlier"));
+    EXPECT_EQ(test::read_file(input), f.input());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "binfile/record_header.hpp"
@@ -35,6 +36,23 @@ TEST(VersionTable, EveryVersionPicksItsLayout) {
     EXPECT_EQ(header_size(BinRecordLayout::Header507), 507u);
 }
 
+TEST(VersionTable, WithLayoutHandsOnTheLayoutAtCompileTime) {
+    for (const auto layout :
+         {BinRecordLayout::Header272, BinRecordLayout::Header447, BinRecordLayout::Header507}) {
+        const auto [seen, size] = with_layout(layout, [](auto l) {
+            // Usable where a constant is needed: the field table folds at compile time.
+            constexpr std::size_t header = layout_spec<l.value>().header_size;
+            return std::pair{l.value, header};
+        });
+        EXPECT_EQ(seen, layout);
+        EXPECT_EQ(size, header_size(layout));
+    }
+    static_assert(layout_spec(BinRecordLayout::Header447).dose.offset == 359);
+    EXPECT_EQ(tools::default_version(BinRecordLayout::Header272), 4);
+    EXPECT_EQ(tools::default_version(BinRecordLayout::Header447), 7);
+    EXPECT_EQ(tools::default_version(BinRecordLayout::Header507), 8);
+}
+
 void put(std::vector<std::uint8_t>& b, std::size_t offset, std::initializer_list<int> bytes) {
     for (int v : bytes)
         b[offset++] = static_cast<std::uint8_t>(v);
@@ -64,7 +82,6 @@ TEST(HeaderFields, OffsetsAndWideningPerLayout) {
     EXPECT_EQ(h272.XCoord(), -100);
     EXPECT_EQ(h272.YCoord(), 300);
     EXPECT_EQ(h272.DoseField(), 10.5f);
-    EXPECT_EQ(h272.SkipDistance(), 33040 - 272);
 
     for (auto layout : {BinRecordLayout::Header447, BinRecordLayout::Header507}) {
         const int shift = layout == BinRecordLayout::Header507 ? 1 : 0;
@@ -90,7 +107,6 @@ TEST(HeaderFields, OffsetsAndWideningPerLayout) {
         EXPECT_EQ(h.YCoord(), 1);
         EXPECT_EQ(h.DoseField(), -1.0f);
         EXPECT_EQ(h.Key(), (DiscKey{-1, -32767, 32767}));
-        EXPECT_EQ(h.SkipDistance(), static_cast<std::int64_t>(INT32_MIN) - b.size());
     }
 }
 

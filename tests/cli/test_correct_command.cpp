@@ -1,4 +1,4 @@
-// Runs kalvenor-cli correct and info as a user would and checks stdout, stderr,
+// Runs kalvenor-cli correct as a user would and checks stdout, stderr,
 // the files written and the exit status.
 
 #include <fcntl.h>
@@ -11,101 +11,50 @@
 #include <string>
 
 #include "binfile/correction_pass.hpp"
-#include "tests/binfile/binfile_test_support.hpp"
+#include "tests/cli/turned_discs.hpp"
+#include "tests/support/command_line.hpp"
+#include "tests/support/file_pair.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/matrix_text.hpp"
 
 namespace kalvenor {
 namespace {
 
-using testing::Bytes;
-using testing::FilePair;
+using test::Bytes;
+using test::FilePair;
 using tools::RecordSpec;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string as_text(const Bytes& b) {
-    return std::string(b.begin(), b.end());
-}
-
-// Six header lines, then 119 rows of a label and 119 values each followed by a comma.
-std::string matrix_text(const std::string& value) {
-    std::string text = "h\nh\nh\nh\nh\nh\n";
-    for (int r = 0; r < kMatrixSize; ++r) {
-        text += "row";
-        for (int c = 0; c < kMatrixSize; ++c)
-            text += "," + value;
-        text += ",\n";
-    }
-    return text;
-}
-
-// Seven discs at position 2 turned a little differently each, so that the report
-// has statistics and an overall block.
-FilePair disc_file(BinRecordLayout layout, float factor) {
-    FilePair f(layout);
-    for (int run = 1; run <= 7; ++run) {
-        const int dx = run * 7 % 5, dy = run * 3 % 4;
-        const auto add = [&](std::int32_t grain, std::int32_t x, std::int32_t y) {
-            f.add(RecordSpec{.run = run,
-                             .position = 2,
-                             .grain = grain,
-                             .x = x + dx,
-                             .y = y + dy,
-                             .dose = 4.0f,
-                             .point_count = 3},
-                  4.0f * factor);
-        };
-        add(1, 100, 500 + run);
-        add(10, 500, 500);
-        add(91, 100, 100);
-        add(100, 500 - run, 100);
-        f.add(RecordSpec{.run = run, .position = 2, .grain = 0, .point_count = 5});
-    }
-    return f;
-}
+using test::as_text;
+using test::CliRun;
+using test::turned_discs;
 
 class CorrectCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* bin = std::getenv("KALVENOR_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "KALVENOR_BIN_DIR is not set";
-        cli_ = std::filesystem::path(bin) / "kalvenor-cli";
         matrix_ = (dir_ / "m.csv").string();
-        testing::write_file(matrix_, testing::text_bytes(matrix_text("2.5")));
+        test::write_file(matrix_, test::uniform_matrix_file("2.5"));
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     CliRun run(const std::string& args, const std::string& env = "LC_ALL=C") {
-        const std::string out = path("stdout.txt"), err = path("stderr.txt");
-        const std::string command =
-            env + " '" + cli_.string() + "' " + args + " >'" + out + "' 2>'" + err + "'";
-        const int rc = std::system(command.c_str());
-        CliRun result{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, as_text(testing::read_file(out)),
-                      as_text(testing::read_file(err))};
-        std::filesystem::remove(out);
-        std::filesystem::remove(err);
-        return result;
+        return test::run_cli(args, dir_.path(), env);
     }
 
-    testing::ScratchFolder dir_;
-    std::filesystem::path cli_;
+    test::ScratchFolder dir_;
     std::string matrix_;
 };
 
 TEST_F(CorrectCommand, CorrectsEachFileAndGoesOnPastFailures) {
-    const FilePair v4 = disc_file(BinRecordLayout::Header272, 2.5f);
-    const FilePair v8 = disc_file(BinRecordLayout::Header507, 2.5f);
+    const FilePair v4 = turned_discs(BinRecordLayout::Header272, 2.5f);
+    const FilePair v8 = turned_discs(BinRecordLayout::Header507, 2.5f);
     FilePair incomplete(BinRecordLayout::Header447);
     incomplete.add(RecordSpec{.grain = 0, .point_count = 2});
     const std::uint64_t group = incomplete.add(RecordSpec{.grain = 1, .point_count = 2});
-    testing::write_file(path("a.bin"), v4.input());
-    testing::write_file(path("b.bin"), incomplete.input());
-    testing::write_file(path("c.x.bin"), v8.input());
-    testing::write_file(path("d.bin"), Bytes{5, 0, 0, 0});
+    test::write_file(path("a.bin"), v4.input());
+    test::write_file(path("b.bin"), incomplete.input());
+    test::write_file(path("c.x.bin"), v8.input());
+    test::write_file(path("d.bin"), Bytes{5, 0, 0, 0});
 
     const CliRun r =
         run("correct --stats --matrix '" + matrix_ + "' '" + path("a.bin") + "' '" + path("b.bin") +
@@ -122,8 +71,8 @@ TEST_F(CorrectCommand, CorrectsEachFileAndGoesOnPastFailures) {
                          path("missing.bin") + ": Cannot open file \"" + path("missing.bin") +
                          "\". No such file or directory\n" + path("d.bin") +
                          ": Bin file Version  5 is not supported\n");
-    EXPECT_EQ(testing::read_file(path("a_UniCorr.BIN")), v4.expected());
-    EXPECT_EQ(testing::read_file(path("c.x_UniCorr.binx")), v8.expected());
+    EXPECT_EQ(test::read_file(path("a_UniCorr.BIN")), v4.expected());
+    EXPECT_EQ(test::read_file(path("c.x_UniCorr.binx")), v8.expected());
     EXPECT_EQ(dir_.names(),
               (std::set<std::string>{"m.csv", "a.bin", "b.bin", "c.x.bin", "d.bin", "a_UniCorr.BIN",
                                      "a_UniCorr_statistics.csv", "c.x_UniCorr.binx",
@@ -139,22 +88,22 @@ TEST_F(CorrectCommand, CorrectsEachFileAndGoesOnPastFailures) {
     const std::string report =
         correct_bin_file(path("a.bin"), m, CorrectionOptions{.statistics = true}).report;
     EXPECT_EQ(report.rfind("BIN file: " + path("a.bin") + "\r\n", 0), 0u) << report;
-    EXPECT_EQ(as_text(testing::read_file(path("a_UniCorr_statistics.csv"))), report);
+    EXPECT_EQ(as_text(test::read_file(path("a_UniCorr_statistics.csv"))), report);
 }
 
 TEST_F(CorrectCommand, DecimalSeparatorOption) {
     // Values without a separator read alike under either; only the report differs.
-    testing::write_file(path("exp.csv"), testing::text_bytes(matrix_text("25e-1")));
-    const FilePair f = disc_file(BinRecordLayout::Header447, 2.5f);
-    testing::write_file(path("s.binx"), f.input());
+    test::write_file(path("exp.csv"), test::uniform_matrix_file("25e-1"));
+    const FilePair f = turned_discs(BinRecordLayout::Header447, 2.5f);
+    test::write_file(path("s.binx"), f.input());
     std::string reports[2];
     for (const int i : {0, 1}) {
         const CliRun r =
             run("correct --stats --decimal-separator " + std::string(i == 0 ? "." : ",") +
                 " --matrix '" + path("exp.csv") + "' '" + path("s.binx") + "'");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(testing::read_file(path("s_UniCorr.binx")), f.expected());
-        reports[i] = as_text(testing::read_file(path("s_UniCorr_statistics.csv")));
+        EXPECT_EQ(test::read_file(path("s_UniCorr.binx")), f.expected());
+        reports[i] = as_text(test::read_file(path("s_UniCorr_statistics.csv")));
     }
     // Only the overall values line (the fourth) takes the separator.
     std::string expected = reports[0];
@@ -167,7 +116,7 @@ TEST_F(CorrectCommand, DecimalSeparatorOption) {
 }
 
 TEST_F(CorrectCommand, MatrixOrUsageErrorsCorrectNothing) {
-    testing::write_file(path("s.binx"), disc_file(BinRecordLayout::Header507, 1).input());
+    test::write_file(path("s.binx"), turned_discs(BinRecordLayout::Header507, 1).input());
     const CliRun missing =
         run("correct --matrix '" + path("none.csv") + "' '" + path("s.binx") + "'");
     EXPECT_EQ(missing.status, 1);
@@ -179,53 +128,11 @@ TEST_F(CorrectCommand, MatrixOrUsageErrorsCorrectNothing) {
     EXPECT_EQ(dir_.names(), (std::set<std::string>{"m.csv", "s.binx"}));
 }
 
-TEST_F(CorrectCommand, InfoShowsGroupsAndWhyAFileIsRefused) {
-    FilePair f(BinRecordLayout::Header272, 3);
-    f.add(RecordSpec{.grain = 0, .point_count = 2});
-    for (const auto& [grain, x, y] : {std::tuple{1, 100, 500}, std::tuple{10, 500, 500},
-                                      std::tuple{91, 100, 100}, std::tuple{100, 500, 100}}) {
-        f.add(RecordSpec{
-            .run = 4, .set = 5, .position = 6, .grain = grain, .x = x, .y = y, .point_count = 2});
-    }
-    f.add(RecordSpec{.run = 4, .set = 5, .position = 7, .grain = 1, .point_count = 1});
-    testing::write_file(path("i.bin"), f.input());
-    const CliRun r = run("info '" + path("i.bin") + "'");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "File: " + path("i.bin") + "\n" + "Size: " + std::to_string(f.input().size()) +
-                         " bytes\n" +
-                         "Version: 3 (272-byte headers)\n"
-                         "Records: 6\n"
-                         "Disc groups: 2\n"
-                         "  byte 280: run 4, set 5, position 6; grains 1/10/91/100 found 1/1/1/1; "
-                         "centre (300, 300), corner spacing 400.000; corrects 4 single-grain "
-                         "records\n"
-                         "  byte 1400: run 4, set 5, position 7; grains 1/10/91/100 found 1/0/0/0; "
-                         "refused: reference grains counted 1, not 4: grain 10 missing, grain 91 "
-                         "missing, grain 100 missing\n"
-                         "Correction: would be refused at byte 1400: Dose field corrected "
-                         "bin-file can only be generated if grain 1-100 are all measured\n");
-
-    testing::write_file(path("ok.bin"), disc_file(BinRecordLayout::Header507, 1).input());
-    const CliRun ok = run("info '" + path("ok.bin") + "'");
-    EXPECT_EQ(ok.status, 0);
-    EXPECT_NE(ok.out.find("Disc groups: 7\n"), std::string::npos) << ok.out;
-    EXPECT_NE(ok.out.find("Would correct: 28 single-grain records corrected in 7 disc groups, 7 "
-                          "records copied unchanged\nCorrection: would be corrected\n"),
-              std::string::npos)
-        << ok.out;
-
-    const CliRun gone = run("info '" + path("gone.bin") + "'");
-    EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.err, path("gone.bin") + ": Cannot open file \"" + path("gone.bin") +
-                            "\". No such file or directory\n");
-}
-
 TEST_F(CorrectCommand, AnInterruptLeavesNoOutputAndEndsAsTheSignalAsks) {
-    const FilePair f = disc_file(BinRecordLayout::Header507, 2.5f);
+    const FilePair f = turned_discs(BinRecordLayout::Header507, 2.5f);
     const std::string input = path("run.binx");
-    testing::write_file(input, f.input());
-    testing::write_file(path("run_UniCorr.binx"), testing::text_bytes("earlier"));
+    test::write_file(input, f.input());
+    test::write_file(path("run_UniCorr.binx"), test::text_bytes("earlier"));
 
     // SIGTERM is blocked and pending when the program starts, so it arrives at a
     // known moment: as soon as the correction starts listening for it.
@@ -239,7 +146,7 @@ TEST_F(CorrectCommand, AnInterruptLeavesNoOutputAndEndsAsTheSignalAsks) {
         raise(SIGTERM);
         const int err = open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, STDERR_FILENO);
-        const std::string cli = cli_.string();
+        const std::string cli = test::cli_path().string();
         execl(cli.c_str(), cli.c_str(), "correct", "--stats", "--matrix", matrix_.c_str(),
               input.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -248,11 +155,10 @@ TEST_F(CorrectCommand, AnInterruptLeavesNoOutputAndEndsAsTheSignalAsks) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_NE(as_text(testing::read_file(path("stderr.txt"))).find("Interrupted"),
-              std::string::npos);
+    EXPECT_NE(as_text(test::read_file(path("stderr.txt"))).find("Interrupted"), std::string::npos);
 
-    EXPECT_EQ(testing::read_file(input), f.input());
-    EXPECT_EQ(as_text(testing::read_file(path("run_UniCorr.binx"))), "earlier");
+    EXPECT_EQ(test::read_file(input), f.input());
+    EXPECT_EQ(as_text(test::read_file(path("run_UniCorr.binx"))), "earlier");
     EXPECT_EQ(dir_.names(),
               (std::set<std::string>{"m.csv", "run.binx", "run_UniCorr.binx", "stderr.txt"}));
 }

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "binfile/correction_pass.hpp"
-#include "tests/binfile/binfile_test_support.hpp"
+#include "tests/support/file_pair.hpp"
+#include "tests/support/files.hpp"
 
 namespace kalvenor {
 namespace {
 
-using testing::Bytes;
-using testing::FilePair;
+using test::Bytes;
+using test::FilePair;
 using tools::RecordSpec;
 
 struct CliRun {
@@ -62,7 +63,7 @@ class CorrectOutputs : public ::testing::Test {
         ASSERT_NE(bin, nullptr) << "KALVENOR_BIN_DIR is not set";
         cli_ = std::filesystem::path(bin) / "kalvenor-cli";
         matrix_ = path("m.csv");
-        testing::write_file(matrix_, testing::text_bytes(matrix_text("1.5")));
+        test::write_file(matrix_, test::text_bytes(matrix_text("1.5")));
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -77,7 +78,7 @@ class CorrectOutputs : public ::testing::Test {
         const int status = WIFEXITED(rc)     ? WEXITSTATUS(rc)
                            : WIFSIGNALED(rc) ? 128 + WTERMSIG(rc)
                                              : -1;
-        CliRun result{status, as_text(testing::read_file(out)), as_text(testing::read_file(err))};
+        CliRun result{status, as_text(test::read_file(out)), as_text(test::read_file(err))};
         std::filesystem::remove(out);
         std::filesystem::remove(err);
         return result;
@@ -87,7 +88,7 @@ class CorrectOutputs : public ::testing::Test {
         return "correct " + options + " --matrix '" + matrix_ + "' '" + path(file) + "'";
     }
 
-    testing::ScratchFolder dir_;
+    test::ScratchFolder dir_;
     std::filesystem::path cli_;
     std::string matrix_;
 };
@@ -105,7 +106,7 @@ TEST_F(CorrectOutputs, FactorsTableBesideTheCorrectedFileAsTheCoreWritesIt) {
     add_disc(f, 1, 1, 1.5f);
     add_disc(f, 2, 1, 1.5f);
     f.add(RecordSpec{.run = 2, .position = 1, .grain = 0, .point_count = 3});
-    testing::write_file(path("s.binx"), f.input());
+    test::write_file(path("s.binx"), f.input());
 
     const CliRun r = run(correct("--factors --stats", "s.binx"));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -113,7 +114,7 @@ TEST_F(CorrectOutputs, FactorsTableBesideTheCorrectedFileAsTheCoreWritesIt) {
                          "10 single-grain records corrected in 2 disc groups, 1 record copied "
                          "unchanged\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(testing::read_file(path("s_UniCorr.binx")), f.expected());
+    EXPECT_EQ(test::read_file(path("s_UniCorr.binx")), f.expected());
 
     CorrectionMatrix m{};
     for (auto& row : m)
@@ -124,7 +125,7 @@ TEST_F(CorrectOutputs, FactorsTableBesideTheCorrectedFileAsTheCoreWritesIt) {
         CorrectionOptions{.factors = [&](const std::filesystem::path&, const FileIdentity&) {
             return [&](std::string_view chunk) { table += chunk; };
         }});
-    EXPECT_EQ(as_text(testing::read_file(path("s_UniCorr_factors.csv"))), table);
+    EXPECT_EQ(as_text(test::read_file(path("s_UniCorr_factors.csv"))), table);
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11);
     EXPECT_EQ(dir_.names(),
               (std::set<std::string>{"m.csv", "s.binx", "s_UniCorr.binx",
@@ -133,7 +134,7 @@ TEST_F(CorrectOutputs, FactorsTableBesideTheCorrectedFileAsTheCoreWritesIt) {
     // A pass that fails leaves no table, as it leaves no corrected file.
     FilePair incomplete(BinRecordLayout::Header447);
     incomplete.add(RecordSpec{.grain = 1, .point_count = 1});
-    testing::write_file(path("bad.binx"), incomplete.input());
+    test::write_file(path("bad.binx"), incomplete.input());
     const CliRun bad = run(correct("--factors", "bad.binx"));
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
@@ -146,7 +147,7 @@ TEST_F(CorrectOutputs, WarningsNameWhatAUserShouldLookAt) {
     FilePair whole(BinRecordLayout::Header272);
     for (int run = 1; run <= 3; ++run)
         whole.add(RecordSpec{.run = run, .grain = 0, .point_count = 2});
-    testing::write_file(path("whole.bin"), whole.input());
+    test::write_file(path("whole.bin"), whole.input());
     const CliRun nothing = run(correct("", "whole.bin"));
     EXPECT_EQ(nothing.status, 0);
     EXPECT_EQ(nothing.out, stored(path("whole_UniCorr.BIN")) +
@@ -161,14 +162,14 @@ TEST_F(CorrectOutputs, WarningsNameWhatAUserShouldLookAt) {
     add_disc(borrowed, 1, 4, 1.5f);
     for (const std::int32_t grain : {20, 30})
         borrowed.add(RecordSpec{.run = 1, .position = 5, .grain = grain, .point_count = 1}, 1.5f);
-    testing::write_file(path("b.binx"), borrowed.input());
+    test::write_file(path("b.binx"), borrowed.input());
     const CliRun warned = run(correct("", "b.binx"));
     EXPECT_EQ(warned.status, 0);
     EXPECT_EQ(warned.err, path("b.binx") +
                               ": warning: run 1, set 1, position 5: 2 single-grain records "
                               "corrected with the geometry of run 1, set 1, position 4 (disc "
                               "group at byte 0); their own disc has no disc group there\n");
-    EXPECT_EQ(testing::read_file(path("b_UniCorr.binx")), borrowed.expected());
+    EXPECT_EQ(test::read_file(path("b_UniCorr.binx")), borrowed.expected());
 
     // info tells the same, disc by disc.
     const CliRun info = run("info '" + path("b.binx") + "'");
@@ -189,7 +190,7 @@ TEST_F(CorrectOutputs, WarningsNameWhatAUserShouldLookAt) {
 TEST_F(CorrectOutputs, ALinkToItsOwnOutputIsRefused) {
     FilePair f(BinRecordLayout::Header272);
     add_disc(f, 1, 1, 1.5f);
-    testing::write_file(path("real_UniCorr.BIN"), f.input());
+    test::write_file(path("real_UniCorr.BIN"), f.input());
     std::filesystem::create_symlink(path("real_UniCorr.BIN"), path("real.bin"));
 
     const CliRun r = run(correct("--stats --factors", "real.bin"));
@@ -197,7 +198,7 @@ TEST_F(CorrectOutputs, ALinkToItsOwnOutputIsRefused) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, path("real.bin") + ": Cannot create file \"" + path("real_UniCorr.BIN") +
                          "\". It is the input file\n");
-    EXPECT_EQ(testing::read_file(path("real_UniCorr.BIN")), f.input());
+    EXPECT_EQ(test::read_file(path("real_UniCorr.BIN")), f.input());
     EXPECT_EQ(dir_.names(), (std::set<std::string>{"m.csv", "real.bin", "real_UniCorr.BIN"}));
 }
 
@@ -207,8 +208,8 @@ TEST_F(CorrectOutputs, ALinkToItsOwnOutputIsRefused) {
 TEST_F(CorrectOutputs, AnInterruptAfterTheFileWasStoredCountsItAsDone) {
     FilePair f(BinRecordLayout::Header507);
     add_disc(f, 1, 1, 1.5f);
-    testing::write_file(path("a.binx"), f.input());
-    testing::write_file(path("b.binx"), f.input());
+    test::write_file(path("a.binx"), f.input());
+    test::write_file(path("b.binx"), f.input());
     // The sanitizer build's runtime must otherwise come first among preloaded libraries.
     const std::string env =
         "LC_ALL=C ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='" RENAME_THEN_SIGNAL "'";
@@ -221,7 +222,7 @@ TEST_F(CorrectOutputs, AnInterruptAfterTheFileWasStoredCountsItAsDone) {
                             "5 single-grain records corrected in 1 disc group, 0 records copied "
                             "unchanged\n");
     EXPECT_EQ(both.err, "Interrupted: 1 file was not corrected, from " + path("b.binx") + " on.\n");
-    EXPECT_EQ(testing::read_file(path("a_UniCorr.binx")), f.expected());
+    EXPECT_EQ(test::read_file(path("a_UniCorr.binx")), f.expected());
     EXPECT_TRUE(std::filesystem::exists(path("a_UniCorr_statistics.csv")));
     EXPECT_FALSE(std::filesystem::exists(path("b_UniCorr.binx")));
 
@@ -230,7 +231,7 @@ TEST_F(CorrectOutputs, AnInterruptAfterTheFileWasStoredCountsItAsDone) {
     EXPECT_TRUE(ended_by_sigterm(last.status)) << last.status;
     EXPECT_EQ(last.out.rfind(stored(path("b_UniCorr.binx")), 0), 0u) << last.out;
     EXPECT_EQ(last.err, "");
-    EXPECT_EQ(testing::read_file(path("b_UniCorr.binx")), f.expected());
+    EXPECT_EQ(test::read_file(path("b_UniCorr.binx")), f.expected());
 }
 
 TEST_F(CorrectOutputs, VersionAndMistypedCommands) {

@@ -13,77 +13,46 @@
 #include <string>
 #include <vector>
 
-#include "../matrix/matrix_text.hpp"
 #include "comma_locale.hpp"
 #include "matrix/matrix_messages.hpp"
 #include "runtime/run_error.hpp"
+#include "tests/support/command_line.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/matrix_text.hpp"
 
 namespace kalvenor {
 namespace {
 
 using test::comma_locale_env;
-using testing::distinct_value;
-using testing::encode;
-using testing::Encoding;
-using testing::join_lines;
-using testing::matrix_file;
-using testing::matrix_lines;
-using testing::utf8;
+using test::distinct_value;
+using test::encode;
+using test::Encoding;
+using test::join_lines;
+using test::matrix_file;
+using test::matrix_lines;
+using test::utf8;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 class MatrixCommand : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* bin = std::getenv("KALVENOR_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "KALVENOR_BIN_DIR is not set";
-        cli_ = std::filesystem::path(bin) / "kalvenor-cli";
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kalvenor-cli-matrix-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string write(const std::string& name, const std::string& bytes) {
         const auto path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        test::write_file(path, bytes);
         return path.string();
-    }
-
-    static std::string slurp(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     // `args` go to the shell as they stand; the locale is C unless `env` says else.
     CliRun run(const std::string& args, const std::string& env = "LC_ALL=C",
                const std::string& stdout_to = "") {
-        const auto out = dir_ / "stdout";
-        const auto err = dir_ / "stderr";
-        const std::string command = env + " '" + cli_.string() + "' " + args + " >'" +
-                                    (stdout_to.empty() ? out.string() : stdout_to) + "' 2>'" +
-                                    err.string() + "'";
-        const int rc = std::system(command.c_str());
-        CliRun result;
-        result.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        result.out = stdout_to.empty() ? slurp(out) : "";
-        result.err = slurp(err);
-        return result;
+        return test::run_cli(args, dir_.path(), env, stdout_to);
     }
 
-    std::filesystem::path cli_;
-    std::filesystem::path dir_;
+    test::ScratchFolder dir_;
 };
 
 // What --dump must print: each value as the C library converts and prints it.
-std::string expected_dump(const testing::ValueText& value) {
+std::string expected_dump(const test::ValueText& value) {
     std::string out;
     for (int r = 0; r < kMatrixSize; ++r) {
         for (int c = 0; c < kMatrixSize; ++c) {
@@ -139,7 +108,7 @@ TEST_F(MatrixCommand, DumpPrintsTheParsedDoublesInEveryEncodingAndLineEnd) {
 
 TEST_F(MatrixCommand, CommaSeparatorAndTheLocaleDefault) {
     const auto value = [](int r, int c) -> std::u32string {
-        return testing::ascii(" " + std::to_string(r * kMatrixSize + c) + "e-4");
+        return test::ascii(" " + std::to_string(r * kMatrixSize + c) + "e-4");
     };
     const std::string file = write("comma.csv", matrix_file(value));
     const CliRun comma = run("matrix --dump --decimal-separator , '" + file + "'");
@@ -180,7 +149,7 @@ TEST_F(MatrixCommand, SummaryNamesExtremesMeanAndCentre) {
 
 // The data line of row r with the value in column c replaced by `text`.
 std::u32string with_value(int r, int c, const std::u32string& text) {
-    std::u32string line = U"r" + testing::ascii(std::to_string(r));
+    std::u32string line = U"r" + test::ascii(std::to_string(r));
     for (int k = 0; k < kMatrixSize; ++k)
         line += U"," + (k == c ? text : distinct_value(r, k));
     return line + U",";
@@ -228,7 +197,7 @@ TEST_F(MatrixCommand, UnreadableFilesAndOutput) {
     EXPECT_EQ(r.err,
               missing + ": Cannot open file \"" + missing + "\". No such file or directory\n");
 
-    r = run("matrix '" + dir_.string() + "'");
+    r = run("matrix '" + dir_.path().string() + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
 

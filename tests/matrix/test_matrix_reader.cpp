@@ -13,34 +13,24 @@
 #include "matrix/matrix_messages.hpp"
 #include "matrix/file_bytes.hpp"
 #include "matrix/matrix_reader.hpp"
-#include "matrix_text.hpp"
 #include "runtime/run_error.hpp"
+#include "tests/support/error_capture.hpp"
+#include "tests/support/matrix_text.hpp"
+#include "tests/support/other_user.hpp"
 
 namespace kalvenor {
 namespace {
 
-using testing::distinct_double;
-using testing::distinct_value;
-using testing::encode;
-using testing::Encoding;
-using testing::join_lines;
-using testing::matrix_file;
-using testing::matrix_lines;
-
-const CorrectionMatrix& distinct_matrix() {
-    static const CorrectionMatrix m = [] {
-        CorrectionMatrix e{};
-        for (int r = 0; r < kMatrixSize; ++r) {
-            for (int c = 0; c < kMatrixSize; ++c)
-                e[r][c] = distinct_double(r, c);
-        }
-        return e;
-    }();
-    return m;
-}
+using test::distinct_double;
+using test::distinct_value;
+using test::encode;
+using test::Encoding;
+using test::join_lines;
+using test::matrix_file;
+using test::matrix_lines;
 
 void expect_distinct(const CorrectionMatrix& m, const std::string& what) {
-    const CorrectionMatrix& expected = distinct_matrix();
+    const CorrectionMatrix& expected = test::distinct_doubles();
     int wrong = 0;
     for (int r = 0; r < kMatrixSize; ++r) {
         for (int c = 0; c < kMatrixSize; ++c) {
@@ -282,28 +272,10 @@ TEST_F(ReadCorrectionMatrix, NoAccessIsAnOpenError) {
     const auto path = write("locked.csv", matrix_file());
     ::chmod(path.c_str(), 0);
     std::filesystem::permissions(dir_, std::filesystem::perms::all);
-    // Root reads anything: the check runs in a child that gives up root first.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int status = 3;
-        if (::getuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
-            try {
-                read_correction_matrix(path, U'.');
-                status = 1;
-            } catch (const RunError& e) {
-                status = std::string(e.what()) ==
-                                 msg::cannot_open_file(path.string(), "Permission denied")
-                             ? 0
-                             : 2;
-            }
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: other message, 3: could not drop root";
+    // Root reads anything: the check runs as an ordinary user.
+    const std::string ended = test::as_ordinary_user(
+        [&] { return test::error_of([&] { read_correction_matrix(path, U'.'); }); });
+    EXPECT_EQ(ended, msg::cannot_open_file(path.string(), "Permission denied"));
 }
 
 TEST_F(ReadCorrectionMatrix, NamedPipesAreReadWithoutHanging) {

@@ -1,23 +1,26 @@
 #pragma once
 // What the fault-injection tests share: a pass's end as one comparable line of
-// text, a folder holding an input beside an earlier corrected file with the checks
-// that a pass left both as they should be, and a child process for faults that
-// must not touch the test process itself (a dropped user, a file-size limit).
+// text, and a folder holding an input beside an earlier corrected file with the
+// checks that a pass left both as they should be.
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "binfile/correction_pass.hpp"
 #include "binfile/record_layout.hpp"
 #include "matrix/correction_matrix.hpp"
-#include "tests/binfile/binfile_test_support.hpp"
+#include "tests/support/distinct_matrix.hpp"
+#include "tests/support/file_pair.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/other_user.hpp"
 
 namespace kalvenor::robustness {
 
-using testing::Bytes;
+using test::Bytes;
+using test::distinct_matrix;
+using test::in_child;
 namespace fs = std::filesystem;
 
 // How a pass ended, as a line that compares and prints well: "corrected",
@@ -27,21 +30,16 @@ inline constexpr std::string_view kCorrected = "corrected";
 inline constexpr std::string_view kIncomplete = "incomplete disc group";
 std::string at_byte(std::string_view what, std::uint64_t offset);
 
-// The whole file in one read (the sweeps read back thousands of files); empty when
-// there is none.
-Bytes file_bytes(const fs::path& path);
-
 std::string run_pass(const fs::path& input, const CorrectionMatrix& matrix,
                      const CorrectionOptions& options = {});
 
-// Every cell a different factor, so that a grain read against the wrong cell shows.
-const CorrectionMatrix& distinct_matrix();
+// The dose corrected with the distinct matrix's cell.
 float times_cell(float dose, int row, int column);
 
 // A valid file: `discs` disc groups on the worked square grid (corners 400 apart),
 // each a little further along x and followed by a whole-disc record of `points`
 // values.
-testing::FilePair disc_file(BinRecordLayout layout, int discs, std::int32_t points);
+test::FilePair disc_file(BinRecordLayout layout, int discs, std::int32_t points);
 
 // A scratch folder with the file to correct and, at its output path, a file from an
 // earlier run that no failed pass may touch.
@@ -70,19 +68,11 @@ class PassScene {
     void expect_corrected(const Bytes& corrected) const;
 
   private:
-    testing::ScratchFolder dir_;
+    test::ScratchFolder dir_;
     fs::path input_;
     fs::path output_;
     Bytes input_bytes_;
     Bytes earlier_;
 };
-
-// Runs `body` in a child process and returns the text it returned, or a line that
-// says how the child ended when it did not get that far.
-std::string in_child(const std::function<std::string()>& body);
-
-// Becomes the unprivileged user and group 65534 with no supplementary groups;
-// false when the system refuses.
-bool drop_privileges();
 
 }  // namespace kalvenor::robustness

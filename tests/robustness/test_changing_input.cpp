@@ -32,8 +32,8 @@ std::string message_of(const std::string& ended) {
 class ChangingInput : public ::testing::Test {
   protected:
     // 5 disc groups, each followed by 2 MB of data: about 10 MB in all. Built once.
-    static const testing::FilePair& file() {
-        static const testing::FilePair built = disc_file(kLayout, 5, 500'000);
+    static const test::FilePair& file() {
+        static const test::FilePair built = disc_file(kLayout, 5, 500'000);
         return built;
     }
     static const Bytes& input() { return file().input(); }
@@ -95,7 +95,7 @@ TEST_F(ChangingInput, AnotherFileRenamedOverIt) {
     PassScene scene(kLayout, input());
     const Bytes other = disc_file(kLayout, 2, 9).input();
     const fs::path other_path = scene.folder() / "other.binx";
-    testing::write_file(other_path, other);
+    test::write_file(other_path, other);
     EXPECT_EQ(run_changing(scene, [&] { fs::rename(other_path, scene.input()); }), kCorrected);
     scene.input_now_holds(other);
     scene.expect_corrected(file().expected());

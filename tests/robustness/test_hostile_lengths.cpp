@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -39,39 +40,55 @@ struct Hostile {
 
 enum class At { Nowhere, Record, Group };
 
+// The text a row expects. A refused record's text names the record's offset, which
+// only the built file knows.
+using Expected = std::function<std::string(std::uint64_t record)>;
+
 struct Row {
     std::string name;
     Role role;
     Hostile record;
-    std::string expected;  // kCorrected, kIncomplete or the error's text
-    At at = At::Record;    // the offset the outcome names
+    Expected expected;   // kCorrected, kIncomplete or the error's text
+    At at = At::Record;  // the offset the outcome names
 };
 
-std::string negative(std::int32_t points) {
-    return "Invalid record: PointCount " + std::to_string(points) + " is negative";
+Expected is(std::string_view text) {
+    return [text = std::string(text)](std::uint64_t) { return text; };
 }
-std::string mismatch(std::int64_t length, std::int64_t points, std::int64_t expected) {
-    return "Invalid record: RecordLength " + std::to_string(length) +
-           " does not match PointCount " + std::to_string(points) + " (expected " +
-           std::to_string(expected) + ")";
+std::string invalid_record(std::uint64_t at, const std::string& reason) {
+    return "Invalid record at byte " + std::to_string(at) + ": " + reason;
 }
-std::string too_short(std::int64_t length) {
-    return "Invalid record: RecordLength " + std::to_string(length) +
-           " is shorter than its 272-byte header";
+Expected negative(std::int32_t points) {
+    return [=](std::uint64_t at) {
+        return invalid_record(at, "PointCount " + std::to_string(points) + " is negative");
+    };
+}
+Expected mismatch(std::int64_t length, std::int64_t points, std::int64_t expected) {
+    return [=](std::uint64_t at) {
+        return invalid_record(at, "RecordLength " + std::to_string(length) +
+                                      " does not match PointCount " + std::to_string(points) +
+                                      " (expected " + std::to_string(expected) + ")");
+    };
+}
+Expected too_short(std::int64_t length) {
+    return [=](std::uint64_t at) {
+        return invalid_record(
+            at, "RecordLength " + std::to_string(length) + " is shorter than its 272-byte header");
+    };
 }
 
-const std::string kReadError(msg::kStreamReadError);
-const std::string kDone(kCorrected);
-const std::string kNoGroup(kIncomplete);
+const Expected kReadError = is(msg::kStreamReadError);
+const Expected kDone = is(kCorrected);
+const Expected kNoGroup = is(kIncomplete);
 
 struct Built {
-    testing::FilePair file;
+    test::FilePair file;
     std::uint64_t record = 0;  // offset of the hostile record
 };
 
 // A disc group G on the worked square grid, and the hostile record in its role.
 Built build(BinRecordLayout layout, Role role, const Hostile& h) {
-    Built b{testing::FilePair(layout), 0};
+    Built b{test::FilePair(layout), 0};
     const DiscKey group{9, 9, 9}, other{9, 9, 10};
     const auto corner = [&](std::int32_t grain, std::int32_t x, std::int32_t y, int row, int col) {
         b.file.add(RecordSpec{.run = group.run,
@@ -128,13 +145,12 @@ void run_rows(BinRecordLayout layout, const std::vector<Row>& rows) {
         SCOPED_TRACE(row.name);
         const Built b = build(layout, row.role, row.record);
         PassScene scene(layout, b.file.input());
-        const std::string expected =
-            row.at == At::Nowhere ? row.expected
-            : row.at == At::Group
-                ? at_byte(row.expected, 0)
-                : at_byte(testing::invalid_record_at(row.expected, b.record), b.record);
+        const std::string text = row.expected(b.record);
+        const std::string expected = row.at == At::Nowhere ? text
+                                     : row.at == At::Group ? at_byte(text, 0)
+                                                           : at_byte(text, b.record);
         EXPECT_EQ(scene.run(), expected);
-        if (row.expected == kCorrected) {
+        if (text == kCorrected) {
             scene.expect_corrected(b.file.expected());
         } else {
             scene.expect_untouched();

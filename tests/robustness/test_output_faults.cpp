@@ -1,7 +1,7 @@
 // An output the system will not take: a folder the user may not write to, and a
 // file-size limit that makes a write fail part way. Each pass runs in a child
-// process, which drops to an unprivileged user (the tests run as root, who may
-// write anywhere) or sets the limit, and reports how the pass ended.
+// process, as an ordinary user (root may write anywhere) or under the limit, and
+// reports how the pass ended.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,13 +15,11 @@ namespace kalvenor::robustness {
 namespace {
 
 TEST(OutputFaults, FolderTheUserMayNotWrite) {
-    const testing::FilePair file = disc_file(BinRecordLayout::Header507, 2, 5);
+    const test::FilePair file = disc_file(BinRecordLayout::Header507, 2, 5);
     PassScene scene(BinRecordLayout::Header507, file.input());
     ASSERT_EQ(::chmod(scene.folder().c_str(), 0555), 0);  // readable by all, writable by none
-    const std::string ended = in_child([&] {
-        if (!drop_privileges()) return std::string("cannot drop privileges");
-        return scene.run(CorrectionOptions{.statistics = true});
-    });
+    const std::string ended =
+        test::as_ordinary_user([&] { return scene.run(CorrectionOptions{.statistics = true}); });
     EXPECT_EQ(ended, "Cannot create file \"" + scene.output().string() + "\". Permission denied");
     scene.expect_untouched();
 }
@@ -34,7 +32,7 @@ TEST(OutputFaults, WriteRefusedPartWay) {
     // for writing when a write is refused.
     for (const std::int32_t points : {100'000, 800'000}) {
         SCOPED_TRACE(points);
-        const testing::FilePair file = disc_file(BinRecordLayout::Header447, 3, points);
+        const test::FilePair file = disc_file(BinRecordLayout::Header447, 3, points);
         const std::uint64_t size = file.input().size();
         const std::string write_error(msg::kStreamWriteError);
         const struct {

@@ -13,7 +13,7 @@ namespace kalvenor::robustness {
 namespace {
 
 TEST(SpecialFiles, NamedPipeWithoutWriter) {
-    testing::ScratchFolder dir;
+    test::ScratchFolder dir;
     const fs::path pipe = dir / "pipe.bin";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     // In a child with an alarm set, so that a pass that waits fails the test instead of

@@ -56,12 +56,12 @@ struct Placed {
 };
 
 struct BuiltFile {
-    testing::FilePair pair;
+    test::FilePair pair;
     std::vector<Placed> records;
 };
 
 BuiltFile build(BinRecordLayout layout) {
-    BuiltFile file{testing::FilePair(layout), {}};
+    BuiltFile file{test::FilePair(layout), {}};
     float dose = 10.0f;
     for (const Record& r : kRecords) {
         const RecordSpec spec{.run = r.key.run,
@@ -173,9 +173,9 @@ TEST(TruncatedFile, CutsWhereTheOutcomeTurns) {
     PassScene scene(BinRecordLayout::Header507, file.pair.input());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        testing::write_file(scene.input(),
-                            Bytes(file.pair.input().begin(),
-                                  file.pair.input().begin() + static_cast<long>(c.size)));
+        test::write_file(scene.input(),
+                         Bytes(file.pair.input().begin(),
+                               file.pair.input().begin() + static_cast<long>(c.size)));
         EXPECT_EQ(scene.run(), c.expected);
         scene.restore_earlier_output();
     }

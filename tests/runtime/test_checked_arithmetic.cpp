@@ -8,6 +8,7 @@
 #include "runtime/checked_int.hpp"
 #include "runtime/rounding.hpp"
 #include "runtime/run_error.hpp"
+#include "tests/support/error_capture.hpp"
 
 namespace kalvenor {
 namespace {
@@ -15,15 +16,7 @@ namespace {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-template <typename F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::error_of;
 
 TEST(CheckedInt, InRangeResultsAreExact) {
     EXPECT_EQ(checked_add(kMax - 1, 1), kMax);
@@ -74,6 +67,17 @@ TEST(CheckedFloat, DivisionFailures) {
     EXPECT_EQ(error_of([] { checked_div(0.0, 0.0); }), "Invalid floating point operation");
     EXPECT_EQ(error_of([] { checked_div(1e300, 1e-300); }), "Floating point overflow");
     EXPECT_EQ(checked_div(1e-300, 1e300), 0.0);  // underflow passes silently
+}
+
+TEST(CheckedFloat, SumsAndDifferences) {
+    EXPECT_EQ(checked_add(0.1, 0.2), 0.1 + 0.2);
+    EXPECT_EQ(checked_sub(1e-300, 1e-300), 0.0);
+    EXPECT_EQ(error_of([] { checked_add(1.7e308, 1.7e308); }), "Floating point overflow");
+    EXPECT_EQ(error_of([] { checked_sub(-1.7e308, 1.7e308); }), "Floating point overflow");
+    EXPECT_EQ(error_of([] { checked_sub(INFINITY, INFINITY); }),
+              "Invalid floating point operation");
+    EXPECT_EQ(error_of([] { checked_add(std::nan(""), 1.0); }), "Invalid floating point operation");
+    EXPECT_EQ(checked_add(INFINITY, 1.0), INFINITY);  // an infinite operand carries on
 }
 
 TEST(CheckedFloat, MultiplicationAndRoot) {

@@ -5,6 +5,7 @@
 
 #include "runtime/run_error.hpp"
 #include "stats/disc_pos.hpp"
+#include "tests/support/error_capture.hpp"
 
 namespace kalvenor {
 namespace {
@@ -83,12 +84,10 @@ TEST(AddDiscPos, FailuresAppendNothing) {
     for (const auto& c : cases) {
         DiscPosList list;
         AddDiscPos(list, 1, 1, 1, 0, 0, 10, 10, 5400.0, 0, 0);
-        try {
-            AddDiscPos(list, 1, 1, 2, c.x1, c.y1, c.x100, c.y100, c.spacing, 100, 100);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const RunError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_EQ(test::error_of([&] {
+                      AddDiscPos(list, 1, 1, 2, c.x1, c.y1, c.x100, c.y100, c.spacing, 100, 100);
+                  }),
+                  c.message);
         EXPECT_EQ(list.size(), 1u);
     }
 }

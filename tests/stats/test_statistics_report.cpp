@@ -6,6 +6,7 @@
 #include "runtime/run_error.hpp"
 #include "stats/disc_pos.hpp"
 #include "stats/statistics_report.hpp"
+#include "tests/support/error_capture.hpp"
 
 namespace kalvenor {
 namespace {
@@ -262,12 +263,8 @@ TEST(StatisticsReport, ZeroSpreadLeavesTheTestsEmpty) {
 TEST(StatisticsReport, HugeValuesFailWithTheSystemsError) {
     DiscPosList list;
     add_discs(list, 1, with_x(kSevenDiscs, {1e308, 1e308, 1e308, 1e308, 1e308, 1e308, 1e308}));
-    try {
-        StatisticsReport(list, "f.bin", U'.');
-        ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-        EXPECT_EQ(std::string(e.what()), "Floating point overflow");
-    }
+    EXPECT_EQ(test::error_of([&] { StatisticsReport(list, "f.bin", U'.'); }),
+              "Floating point overflow");
 }
 
 }  // namespace

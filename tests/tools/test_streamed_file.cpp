@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/interrupt_guard.hpp"
 #include "tools/byte_size.hpp"
 #include "tools/streamed_file.hpp"
 
@@ -79,11 +80,17 @@ TEST_F(StreamedFileTest, AnInterruptRemovesTheTemporaryFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        StreamedFile::remove_on_interrupt();
-        StreamedFile out(path, 4);
-        write(out, "half a file");
-        std::raise(SIGTERM);
-        ::_exit(0);  // not reached: the signal ends the child
+        {
+            const cli::InterruptGuard guard;
+            try {
+                StreamedFile out(path, 4);
+                write(out, "half a file");
+                std::raise(SIGTERM);
+                write(out, "and the rest");
+            } catch (const cli::Interrupted&) {
+            }
+        }
+        ::_exit(0);  // not reached: the guard's end raises the signal again
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

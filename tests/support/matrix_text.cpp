@@ -1,45 +1,29 @@
-#pragma once
-// Builds correction-matrix files for tests: six header lines, 119 data lines of a
-// label and 119 values each followed by a comma, in any encoding and line end.
+#include "tests/support/matrix_text.hpp"
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "matrix/correction_matrix.hpp"
 #include "runtime/utf8.hpp"
 
-namespace kalvenor::testing {
+namespace kalvenor::test {
 
-enum class Encoding { kPlain, kUtf8Mark, kUtf16Le, kUtf16Be, kLatin1 };
-
-// The text of the value in row r, column c.
-using ValueText = std::function<std::u32string(int r, int c)>;
-
-// A value for every cell that differs from its neighbours: 1.rrrccc.
-inline std::u32string distinct_value(int r, int c) {
+std::u32string distinct_value(int r, int c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "1.%03d%03d", r, c);
     return std::u32string(buf, buf + std::string_view(buf).size());
 }
 
-// The nearest double to distinct_value(r, c), by the C library's own conversion.
-inline double distinct_double(int r, int c) {
+double distinct_double(int r, int c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "1.%03d%03d", r, c);
     return std::strtod(buf, nullptr);
 }
 
-inline std::u32string ascii(std::string_view s) {
+std::u32string ascii(std::string_view s) {
     return std::u32string(s.begin(), s.end());
 }
 
-// The lines of a well-formed file, without line ends. Header and labels carry
-// characters outside ASCII (and commas in the header) to show they are not read.
-inline std::vector<std::u32string> matrix_lines(const ValueText& value = distinct_value) {
+std::vector<std::u32string> matrix_lines(const ValueText& value) {
     std::vector<std::u32string> lines;
     lines.push_back(U"Correction matrix, source 3 \u00b5Gy/s, \u00e9t\u00e9");
     for (int k = 1; k < 6; ++k)
@@ -53,8 +37,7 @@ inline std::vector<std::u32string> matrix_lines(const ValueText& value = distinc
     return lines;
 }
 
-inline std::u32string join_lines(const std::vector<std::u32string>& lines,
-                                 std::u32string_view eol = U"\r\n") {
+std::u32string join_lines(const std::vector<std::u32string>& lines, std::u32string_view eol) {
     std::u32string text;
     for (const auto& l : lines) {
         text += l;
@@ -63,15 +46,14 @@ inline std::u32string join_lines(const std::vector<std::u32string>& lines,
     return text;
 }
 
-inline std::string utf8(std::u32string_view text) {
+std::string utf8(std::u32string_view text) {
     std::string out;
     for (char32_t c : text)
         out += encode_utf8(c);
     return out;
 }
 
-// The file's bytes: byte-order mark (where the encoding has one) and text.
-inline std::string encode(std::u32string_view text, Encoding encoding) {
+std::string encode(std::u32string_view text, Encoding encoding) {
     std::string out;
     const auto unit = [&](char32_t u) {
         const char hi = static_cast<char>(u >> 8);
@@ -109,10 +91,31 @@ inline std::string encode(std::u32string_view text, Encoding encoding) {
     return out;
 }
 
-inline std::string matrix_file(const ValueText& value = distinct_value,
-                               Encoding encoding = Encoding::kPlain,
-                               std::u32string_view eol = U"\r\n") {
+std::string matrix_file(const ValueText& value, Encoding encoding, std::u32string_view eol) {
     return encode(join_lines(matrix_lines(value), eol), encoding);
 }
 
-}  // namespace kalvenor::testing
+const CorrectionMatrix& distinct_doubles() {
+    static const CorrectionMatrix m = [] {
+        CorrectionMatrix e{};
+        for (int r = 0; r < kMatrixSize; ++r) {
+            for (int c = 0; c < kMatrixSize; ++c)
+                e[r][c] = distinct_double(r, c);
+        }
+        return e;
+    }();
+    return m;
+}
+
+std::string uniform_matrix_file(const std::string& value) {
+    std::string text = "h\nh\nh\nh\nh\nh\n";
+    for (int r = 0; r < kMatrixSize; ++r) {
+        text += "row";
+        for (int c = 0; c < kMatrixSize; ++c)
+            text += "," + value;
+        text += ",\n";
+    }
+    return text;
+}
+
+}  // namespace kalvenor::test

@@ -1,0 +1,29 @@
+#pragma once
+// Runs kalvenor-cli as a user would, from a shell, and catches what it printed.
+
+#include <filesystem>
+#include <string>
+
+namespace kalvenor::test {
+
+struct CliRun {
+    int status = -1;  // the exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// kalvenor-cli in the folder that KALVENOR_BIN_DIR names (ctest sets it); throws
+// when it is not set.
+std::filesystem::path cli_path();
+
+// The path in single quotes, for a shell command line.
+std::string quoted(const std::filesystem::path& path);
+
+// Runs `kalvenor-cli ARGS` with `args` given to the shell as they stand, in the
+// environment `env` (the C locale unless it says else). stdout and stderr are caught
+// in files in `folder` and removed again; with `stdout_to` stdout goes to that file
+// instead and `out` stays empty.
+CliRun run_cli(const std::string& args, const std::filesystem::path& folder,
+               const std::string& env = "LC_ALL=C", const std::string& stdout_to = "");
+
+}  // namespace kalvenor::test
