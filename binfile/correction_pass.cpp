@@ -40,17 +40,8 @@ class Correction : public WalkVisitor {
     }
 
     void record(BinRecordHeader& header, std::uint64_t offset) override {
-        switch (header.layout()) {
-            case BinRecordLayout::Header272:
-                correct<BinRecordLayout::Header272>(header.data(), offset);
-                break;
-            case BinRecordLayout::Header447:
-                correct<BinRecordLayout::Header447>(header.data(), offset);
-                break;
-            case BinRecordLayout::Header507:
-                correct<BinRecordLayout::Header507>(header.data(), offset);
-                break;
-        }
+        with_layout(header.layout(),
+                    [&](auto l) { correct<decltype(l)::value>(header.data(), offset); });
         ++record_index_;
     }
 

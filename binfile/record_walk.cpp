@@ -105,15 +105,8 @@ WalkEnd walk(const ByteSource& input, ByteSink* output, WalkVisitor& visitor,
 
 WalkEnd walk_records(const ByteSource& input, BinRecordLayout layout, ByteSink* output,
                      WalkVisitor& visitor, const ProgressCallback& progress) {
-    switch (layout) {
-        case BinRecordLayout::Header272:
-            return walk<BinRecordLayout::Header272>(input, output, visitor, progress);
-        case BinRecordLayout::Header447:
-            return walk<BinRecordLayout::Header447>(input, output, visitor, progress);
-        case BinRecordLayout::Header507:
-            break;
-    }
-    return walk<BinRecordLayout::Header507>(input, output, visitor, progress);
+    return with_layout(
+        layout, [&](auto l) { return walk<decltype(l)::value>(input, output, visitor, progress); });
 }
 
 }  // namespace kalvenor

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "matrix/matrix_reader.hpp"
+#include "runtime/decimal_separator.hpp"
 #include "runtime/locale_decimal_separator.hpp"
 #include "runtime/utf8.hpp"
 
@@ -20,19 +21,8 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator) {
             "(default: the locale's, now '" +
                 encode_utf8(separator) + "')")
         ->type_name("C")
-        ->check(CLI::Validator(
-            [](std::string& value) -> std::string {
-                const std::optional<char32_t> c = decode_single_utf8(value);
-                if (!c) return "must be a single character";
-                // Characters the value grammar already gives a meaning would make
-                // every value ambiguous.
-                if (*c <= U' ' || (*c >= U'0' && *c <= U'9') || *c == U'+' || *c == U'-' ||
-                    *c == U'e' || *c == U'E' || *c == 0x7F) {
-                    return "must not be a blank, control character, digit, sign or exponent letter";
-                }
-                return "";
-            },
-            "CHAR"));
+        ->check(CLI::Validator([](std::string& value) { return decimal_separator_refusal(value); },
+                               "CHAR"));
 }
 
 void print_failure(std::string_view file, const RunError& error) {

@@ -33,8 +33,8 @@ MatrixSummary summarize_matrix(const CorrectionMatrix& matrix) {
             if (v > s.max.value) s.max = {v, r, c};
             const double share = v / (kMatrixSize * kMatrixSize);
             const double sum = mean + share;
-            lost += std::fabs(mean) >= std::fabs(share) ? (mean - sum) + share
-                                                       : (share - sum) + mean;
+            lost +=
+                std::fabs(mean) >= std::fabs(share) ? (mean - sum) + share : (share - sum) + mean;
             mean = sum;
         }
     }

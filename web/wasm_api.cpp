@@ -250,7 +250,8 @@ EMSCRIPTEN_KEEPALIVE char* kalvenor_correct(double size, const char* name, const
             throw web::Cancelled{};
     };
     options.watch.group = [&discs](const DiscGroup& group, const DiscGeometry& geometry) {
-        if (discs.size() < web::kDiscsKept) discs.push_back({group.key, group.offset, geometry, {}});
+        if (discs.size() < web::kDiscsKept)
+            discs.push_back({group.key, group.offset, geometry, {}});
     };
     options.watch.corrected = [&discs](const BinRecordHeader& header, MatrixCell cell) {
         if (discs.empty()) return;
@@ -298,12 +299,10 @@ EMSCRIPTEN_KEEPALIVE char* kalvenor_correct(double size, const char* name, const
 
     json.key("state").value(state);
     json.key("correctedName").value(corrected_name);
-    json.key("reportName").value(corrected_name.empty() ? ""
-                                                        : web::beside(corrected_name,
-                                                                      "_statistics.csv"));
-    json.key("factorsName").value(corrected_name.empty() ? ""
-                                                         : web::beside(corrected_name,
-                                                                       "_factors.csv"));
+    json.key("reportName")
+        .value(corrected_name.empty() ? "" : web::beside(corrected_name, "_statistics.csv"));
+    json.key("factorsName")
+        .value(corrected_name.empty() ? "" : web::beside(corrected_name, "_factors.csv"));
     json.key("error").value(error);
     // What kalvenor-cli prints for the file: on stdout, and on stderr after "<path>: ".
     const bool done = state == "done";

@@ -1,0 +1,183 @@
+// The JavaScript API over the WebAssembly core, under node, against kalvenor-cli:
+// the same corrected bytes, report, factors table, summary, warnings and failure
+// texts for the same files and options.
+//
+//   KALVENOR_CORE_API=build-web/web/core_api.js KALVENOR_NATIVE_BIN=build/bin \
+//     node tests/web/test_core_api.js
+
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {execFileSync, spawnSync} = require('node:child_process');
+
+const coreApi = require(path.resolve(process.env.KALVENOR_CORE_API));
+const bin = path.resolve(process.env.KALVENOR_NATIVE_BIN);
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kalvenor-core-api-'));
+process.on('exit', () => fs.rmSync(dir, {recursive: true, force: true}));
+
+const demo = (...args) => execFileSync(path.join(bin, 'kalvenor-demo'), args, {cwd: dir});
+function cli(...args) {
+  const r = spawnSync(path.join(bin, 'kalvenor-cli'), args, {cwd: dir, env: {LC_ALL: 'C'}});
+  return {status: r.status, out: r.stdout.toString(), err: r.stderr.toString()};
+}
+const file = (name) => path.join(dir, name);
+const read = (name) => fs.readFileSync(file(name));
+
+// Corrects `name` through the API, reading the file in slices as a worker would.
+function correct(core, name, matrix, options = {}) {
+  const fd = fs.openSync(file(name), 'r');
+  const parts = [];
+  try {
+    const result = core.correct({
+      name,
+      size: fs.fstatSync(fd).size,
+      read(offset, length) {
+        const bytes = Buffer.alloc(length);
+        fs.readSync(fd, bytes, 0, length, offset);
+        return bytes;
+      },
+      write: (chunk) => parts.push(Buffer.from(chunk)),
+      matrix,
+      statistics: Boolean(options.statistics),
+      factors: Boolean(options.factors),
+      decimalSeparator: options.separator || '.',
+      cancelled: options.cancelled,
+    });
+    result.bytes = Buffer.concat(parts);
+    return result;
+  } finally {
+    fs.closeSync(fd);
+  }
+}
+
+// What kalvenor-cli prints on stderr for `name`, each line without "<path>: ".
+function cliLines(text, name) {
+  return text.split('\n').filter((l) => l).map((l) => {
+    assert.ok(l.startsWith(file(name) + ': '), l);
+    return l.slice(file(name).length + 2);
+  });
+}
+
+let core;
+let matrix;
+test.before(async () => {
+  core = await coreApi.create();
+  demo('matrix', file('m.csv'));
+  const read = core.readMatrix(fs.readFileSync(file('m.csv')), '.');
+  assert.ok(read.ok, read.error);
+  matrix = read.values;
+});
+
+test('corrected files, reports and factors tables equal kalvenor-cli\'s', () => {
+  for (const version of ['3', '4', '6', '7', '8']) {
+    const name = `d${version}.bin`;
+    demo('binfile', file(name), '--version', version);
+    for (const statistics of [false, true]) {
+      for (const factors of [false, true]) {
+        const label = `version ${version}, statistics ${statistics}, factors ${factors}`;
+        const flags = [statistics ? '--stats' : '', factors ? '--factors' : ''].filter((f) => f);
+        const r = cli('correct', ...flags, '--matrix', file('m.csv'), file(name));
+        assert.strictEqual(r.status, 0, r.err);
+        const api = correct(core, name, matrix, {statistics, factors});
+        assert.strictEqual(api.state, 'done', label);
+        const corrected = version < 6 ? `d${version}_UniCorr.BIN` : `d${version}_UniCorr.binx`;
+        assert.strictEqual(api.correctedName, corrected, label);
+        assert.ok(api.bytes.equals(read(corrected)), label);
+        // The success line names the corrected file as each knows it.
+        const out = r.out.split('\n');
+        assert.deepStrictEqual(api.stdout, [out[0].replace(file(corrected), corrected), out[1]],
+            label);
+        assert.deepStrictEqual(api.warnings, cliLines(r.err, name), label);
+        if (statistics) {
+          const report = read(api.reportName).toString();
+          assert.strictEqual(api.reportName, corrected.replace(/\.[^.]*$/, '_statistics.csv'));
+          // A browser knows no folder: its report names the file alone.
+          assert.strictEqual(api.report, report.replace(`BIN file: ${file(name)}\r\n`,
+              `BIN file: ${name}\r\n`), label);
+          assert.ok(api.positions.length > 0, label);
+        } else {
+          assert.strictEqual(api.report, '', label);
+        }
+        if (factors) {
+          assert.strictEqual(api.factors, read(api.factorsName).toString(), label);
+        }
+        for (const extra of ['_statistics.csv', '_factors.csv']) {
+          fs.rmSync(file(corrected.replace(/\.[^.]*$/, extra)), {force: true});
+        }
+      }
+    }
+  }
+});
+
+test('a comma as separator reads full stops and changes only the overall values line', () => {
+  const comma = core.readMatrix(fs.readFileSync(file('m.csv')), ',');
+  assert.ok(comma.ok, comma.error);
+  assert.deepStrictEqual(comma.values, matrix);
+  const summary = cli('matrix', '--decimal-separator', ',', file('m.csv'));
+  assert.strictEqual(comma.summary, summary.out);
+  demo('binfile', file('c.binx'), '--version', '7');
+  const r = cli('correct', '--stats', '--decimal-separator', ',', '--matrix', file('m.csv'),
+      file('c.binx'));
+  assert.strictEqual(r.status, 0, r.err);
+  const api = correct(core, 'c.binx', comma.values, {statistics: true, separator: ','});
+  assert.strictEqual(api.report,
+      read('c_UniCorr_statistics.csv').toString().replace(file('c.binx'), 'c.binx'));
+});
+
+test('failures carry kalvenor-cli\'s texts, byte offsets included', () => {
+  demo('binfile', file('ok.binx'), '--version', '8');
+  const good = read('ok.binx');
+  const cases = {
+    'v5.bin': Buffer.concat([Buffer.from([5, 0]), good.subarray(2)]),
+    'short.binx': good.subarray(0, good.length - 100),
+    // The first disc group without its grain 91 (records of 507-byte headers).
+    'no91.binx': (() => {
+      for (let at = 0; at < good.length;) {
+        const length = good.readInt32LE(2 + at);
+        if (good.readInt16LE(at + 21) === 91) {
+          return Buffer.concat([good.subarray(0, at), good.subarray(at + length)]);
+        }
+        at += length;
+      }
+      throw new Error('no grain 91');
+    })(),
+  };
+  for (const [name, bytes] of Object.entries(cases)) {
+    fs.writeFileSync(file(name), bytes);
+    const r = cli('correct', '--matrix', file('m.csv'), file(name));
+    assert.strictEqual(r.status, 1, name);
+    const api = correct(core, name, matrix, {statistics: true});
+    assert.strictEqual(api.state, 'failed', name);
+    assert.deepStrictEqual([api.error], cliLines(r.err, name), name);
+    assert.deepStrictEqual(api.stdout, [], name);
+  }
+
+  // A matrix with a bad value, and one cut short.
+  const lines = fs.readFileSync(file('m.csv'), 'utf8').split('\n');
+  lines[8] = lines[8].replace(/,[^,]*,/, ',0.8x,');
+  fs.writeFileSync(file('bad.csv'), lines.join('\n'));
+  fs.writeFileSync(file('cut.csv'), lines.slice(0, 50).join('\n'));
+  for (const name of ['bad.csv', 'cut.csv']) {
+    const r = cli('matrix', file(name));
+    assert.strictEqual(r.status, 1, name);
+    const api = core.readMatrix(read(name), '.');
+    assert.strictEqual(api.ok, false, name);
+    assert.deepStrictEqual([api.error], cliLines(r.err, name), name);
+  }
+});
+
+test('a pass can be cancelled, and the core stays small at any file size', () => {
+  demo('large', file('big.binx'), '--size', '48M');
+  let polls = 0;
+  const cancelled = correct(core, 'big.binx', matrix, {cancelled: () => ++polls >= 3});
+  assert.strictEqual(cancelled.state, 'cancelled');
+  assert.strictEqual(cancelled.error, '');
+  const done = correct(core, 'big.binx', matrix, {statistics: true});
+  assert.strictEqual(done.state, 'done');
+  assert.strictEqual(done.bytes.length, fs.statSync(file('big.binx')).size);
+  assert.ok(core.heapBytes() < 64 * 1024 * 1024, `heap ${core.heapBytes()}`);
+});
