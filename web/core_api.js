@@ -56,6 +56,7 @@
       const factorParts = [];
       core.kalvenorPass = {
         read: (offset, length) => options.read(offset, length),
+        readInto: options.readInto,
         write: (chunk) => options.write(chunk),
         factors: (chunk) => factorParts.push(decoder.decode(chunk, {stream: true})),
         progress(done, total) {
@@ -78,8 +79,15 @@
       }
       result.factors = options.factors && result.state === 'done'
           ? factorParts.join('') + decoder.decode() : '';
+      // Every disc's grains are a view of one array of [grain, row, column] triples:
+      // cheap to make, and cloned once when a worker posts the result.
+      const cells = new Int16Array(core.HEAP16.buffer, result.cells, result.cellCount).slice();
+      core._free(result.cells);
+      delete result.cells;
+      delete result.cellCount;
       for (const disc of result.discs) {
-        disc.grains = disc.grains.map(([grain, row, column]) => ({grain, row, column}));
+        const [first, count] = disc.grains;
+        disc.grains = cells.subarray(first * 3, (first + count) * 3);
       }
       return result;
     }

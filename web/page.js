@@ -255,7 +255,7 @@
         }
 
         if (disc) {
-            for (const g of disc.grains) {
+            for (const g of grains_of(disc)) {
                 const x = left + g.column * MAP_CELL, y = top + g.row * MAP_CELL;
                 const corner = g.grain === 1 || g.grain === 10 || g.grain === 91 || g.grain === 100;
                 scene.rect(x - 0.5, y - 0.5, MAP_CELL + 1, MAP_CELL + 1, { stroke: "#fff", width: 2 });
@@ -265,9 +265,17 @@
                     scene.text(x + MAP_CELL + 2, y - 6, g.grain, { size: 12, weight: "700", fill: "#d7191c" });
                 }
             }
-            scene.text(left + side, 16, disc_label(disc) + ": " + disc.grains.length + " grains", { size: 13, anchor: "end" });
+            scene.text(left + side, 16, disc_label(disc) + ": " + grains_of(disc).length + " grains", { size: 13, anchor: "end" });
         }
         return scene;
+    }
+
+    // A disc's grains as the core hands them over, [grain, row, column] triples in
+    // one Int16Array, made into objects when a picture needs them.
+    function grains_of(disc) {
+        const g = disc.grains, list = [];
+        for (let i = 0; i + 2 < g.length; i += 3) list.push({ grain: g[i], row: g[i + 1], column: g[i + 2] });
+        return list;
     }
 
     function disc_label(d) {

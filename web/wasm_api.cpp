@@ -23,7 +23,12 @@
 // clang-format off
 EM_JS(int, kalvenor_js_read, (double offset, std::uint8_t* destination, std::size_t n), {
     try {
-        const bytes = Module.kalvenorPass.read(offset, n);
+        const pass = Module.kalvenorPass;
+        if (pass.readInto) {
+            // Straight into the core's memory: no copy, nothing for the collector.
+            return pass.readInto(offset, HEAPU8.subarray(destination, destination + n)) === n ? 0 : -1;
+        }
+        const bytes = pass.read(offset, n);
         if (!bytes || bytes.length !== n) return -1;
         HEAPU8.set(bytes, destination);
         return 0;
@@ -88,15 +93,12 @@ class JsSink final : public ByteSink {
     }
 };
 
-struct Grain {
-    std::int32_t grain, row, column;
-};
-
 struct Disc {
     DiscKey key;
     std::uint64_t offset;
     DiscGeometry geometry;
-    std::vector<Grain> grains;
+    std::size_t first_cell;  // its grains' [grain, row, column] in the pass's cells
+    std::size_t grains;
 };
 
 char* handed_over(const JsonText& json) {
@@ -156,11 +158,11 @@ void write_discs(JsonText& json, const std::vector<Disc>& discs) {
             .key("cornerSpacing")
             .value(d.geometry.CornerSpacing)
             .key("grains")
-            .begin_array();
-        // [grain, row, column]: compact, for a file may hold thousands of discs.
-        for (const Grain& g : d.grains)
-            json.begin_array().value(g.grain).value(g.row).value(g.column).end_array();
-        json.end_array().end_object();
+            .begin_array()
+            .value(static_cast<std::uint64_t>(d.first_cell))
+            .value(static_cast<std::uint64_t>(d.grains))
+            .end_array()
+            .end_object();
     }
     json.end_array();
 }
@@ -249,15 +251,21 @@ EMSCRIPTEN_KEEPALIVE char* kalvenor_correct(double size, const char* name, const
         if (kalvenor_js_progress(static_cast<double>(done), static_cast<double>(total)) != 0)
             throw web::Cancelled{};
     };
-    options.watch.group = [&discs](const DiscGroup& group, const DiscGeometry& geometry) {
+    // The grains' cells as [grain, row, column] triples, one array for all discs:
+    // JavaScript takes it over in one piece.
+    std::vector<std::int16_t> cells;
+    options.watch.group = [&](const DiscGroup& group, const DiscGeometry& geometry) {
         if (discs.size() < web::kDiscsKept)
-            discs.push_back({group.key, group.offset, geometry, {}});
+            discs.push_back({group.key, group.offset, geometry, cells.size() / 3, 0});
     };
-    options.watch.corrected = [&discs](const BinRecordHeader& header, MatrixCell cell) {
+    options.watch.corrected = [&](const BinRecordHeader& header, MatrixCell cell) {
         if (discs.empty()) return;
         web::Disc& d = discs.back();
-        if (header.Key() == d.key && d.grains.size() < web::kGrainsPerDisc)
-            d.grains.push_back({header.Grain(), cell.row, cell.column});
+        if (d.grains >= web::kGrainsPerDisc || header.Key() != d.key) return;
+        cells.insert(cells.end(),
+                     {static_cast<std::int16_t>(header.Grain()),
+                      static_cast<std::int16_t>(cell.row), static_cast<std::int16_t>(cell.column)});
+        ++d.grains;
     };
     const auto open_outputs = [&](BinRecordLayout layout) {
         corrected_name = corrected_file_path(file_name, layout).string();
@@ -331,6 +339,14 @@ EMSCRIPTEN_KEEPALIVE char* kalvenor_correct(double size, const char* name, const
         .end_object();
     json.key("report").value(outcome.report);
     web::write_discs(json, discs);
+    // Handed over with the text, freed by JavaScript once copied.
+    auto* cell_copy = static_cast<std::int16_t*>(std::malloc(cells.size() * 2 + 2));
+    if (cell_copy != nullptr && !cells.empty())
+        std::memcpy(cell_copy, cells.data(), cells.size() * 2);
+    json.key("cells")
+        .value(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cell_copy)))
+        .key("cellCount")
+        .value(static_cast<std::uint64_t>(cell_copy != nullptr ? cells.size() : 0));
     web::write_positions(json, outcome.positions);
     json.key("outliers").begin_array();
     for (const std::int32_t p : web::outlier_positions(outcome.report))

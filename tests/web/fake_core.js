@@ -64,10 +64,10 @@
                 const grains = [];
                 for (let g = 1; g <= 100; ++g) {
                     const i = (g - 1) % 10, j = Math.floor((g - 1) / 10);
-                    grains.push({ grain: g, row: 30 + j * 6 + Math.round(next()), column: 30 + i * 6 + Math.round(next()) });
+                    grains.push(g, 30 + j * 6 + Math.round(next()), 30 + i * 6 + Math.round(next()));
                 }
                 discs.push({ run, set: 1, position: pos, offset: 0, centreX: Math.round(cx), centreY: Math.round(cy),
-                             cornerSpacing: 5000, grains });
+                             cornerSpacing: 5000, grains: Int16Array.from(grains) });
             }
         }
         return { discs, positions, outliers: [5] };

@@ -104,6 +104,20 @@ test('corrected files, reports and factors tables equal kalvenor-cli\'s', () => 
         }
         if (factors) {
           assert.strictEqual(api.factors, read(api.factorsName).toString(), label);
+          // Each disc's grains sit in the cells the factors table names for them.
+          assert.strictEqual(api.discs.length, api.counts.groups, label);
+          const cellOf = new Map();
+          for (const line of api.factors.trim().split('\n').slice(1)) {
+            const f = line.split(',');
+            cellOf.set(`${f[2]}/${f[3]}/${f[4]}/${f[5]}`, `${f[8]}/${f[9]}`);
+          }
+          for (const disc of api.discs) {
+            assert.strictEqual(disc.grains.length, 300, label);
+            for (let i = 0; i < disc.grains.length; i += 3) {
+              const key = `${disc.run}/${disc.set}/${disc.position}/${disc.grains[i]}`;
+              assert.strictEqual(`${disc.grains[i + 1]}/${disc.grains[i + 2]}`, cellOf.get(key), key);
+            }
+          }
         }
         for (const extra of ['_statistics.csv', '_factors.csv']) {
           fs.rmSync(file(corrected.replace(/\.[^.]*$/, extra)), {force: true});
