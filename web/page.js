@@ -218,14 +218,15 @@
     const MAP_CELL = 4;
     function matrix_scene(matrix, disc) {
         const left = 48, top = 34, side = MATRIX_SIZE * MAP_CELL;
-        const scene = new Scene(640, top + side + 44);
+        const scene = new Scene(640, top + side + 84);
         if (!matrix) {
             scene.rect(left, top, side, side, { fill: "#f4f6f8", stroke: "#c4cad2" });
             scene.text(left + side / 2, top + side / 2, "No correction matrix read yet", { size: 16, anchor: "middle", fill: "#4a525c" });
             return scene;
         }
         const lo = matrix.min.value, hi = matrix.max.value, span = hi - lo || 1;
-        scene.text(left, 16, "Correction factors: " + matrix.name, { size: 14, weight: "600" });
+        scene.text(left, 16, fit_text("Correction factors: " + matrix.name, 14, "600", side),
+                   { size: 14, weight: "600" });
         scene.cells(left, top, MAP_CELL, Array.from(matrix.values, (v) => colour_at((v - lo) / span)), MATRIX_SIZE);
         scene.rect(left, top, side, side, { stroke: "#1b1f24" });
         for (const k of [0, 29, 59, 89, 118]) {
@@ -255,6 +256,12 @@
         }
 
         if (disc) {
+            // The factors the disc's grains took: a short bracket beside the scale
+            // means the disc sat where the matrix is flat, a long one where it is steep.
+            const under = grain_factors(matrix, disc);
+            const at = (v) => top + side - (v - lo) / span * side;
+            scene.rect(bar_x - 9, at(under.max) - 1, 6, at(under.min) - at(under.max) + 2,
+                       { fill: "#d7191c", stroke: "#fff", width: 1 });
             for (const g of grains_of(disc)) {
                 const x = left + g.column * MAP_CELL, y = top + g.row * MAP_CELL;
                 const corner = g.grain === 1 || g.grain === 10 || g.grain === 91 || g.grain === 100;
@@ -265,9 +272,43 @@
                     scene.text(x + MAP_CELL + 2, y - 6, g.grain, { size: 12, weight: "700", fill: "#d7191c" });
                 }
             }
-            scene.text(left + side, 16, disc_label(disc) + ": " + grains_of(disc).length + " grains", { size: 13, anchor: "end" });
+            const name = state.shown ? state.shown.name + ", " : "";
+            scene.text(left, top + side + 54, fit_text("Grains of " + name + disc_label(disc), 13, "600", 640 - left - 4),
+                       { size: 13, weight: "600", fill: "#a1140c" });
+            scene.text(left, top + side + 72, fit_text("Their factors: " + grain_factor_words(under), 13, "600", 640 - left - 4),
+                       { size: 13, weight: "600", fill: "#a1140c" });
         }
         return scene;
+    }
+
+    // The smallest, largest and mean factor of the cells a disc's grains fell in.
+    function grain_factors(matrix, disc) {
+        let min = Infinity, max = -Infinity, sum = 0, n = 0;
+        const g = disc.grains;
+        for (let i = 0; i + 2 < g.length; i += 3) {
+            const v = matrix.values[g[i + 1] * MATRIX_SIZE + g[i + 2]];
+            if (!Number.isFinite(v)) continue;
+            min = Math.min(min, v); max = Math.max(max, v); sum += v; ++n;
+        }
+        return n ? { min, max, mean: sum / n, n } : { min: NaN, max: NaN, mean: NaN, n };
+    }
+
+    function grain_factor_words(under) {
+        if (!under.n) return "none (no grain cells)";
+        const spread = under.mean ? (under.max - under.min) / under.mean * 100 : 0;
+        return show_number(under.min, 4) + " to " + show_number(under.max, 4) +
+               " (they differ by up to " + show_number(spread, 2) + " %)";
+    }
+
+    // `text` cut with an ellipsis where it would be wider than `width` at `size`.
+    let measure = null;
+    function fit_text(text, size, weight, width) {
+        if (!measure) measure = document.createElement("canvas").getContext("2d");
+        measure.font = weight + " " + size + "px " + FONT;
+        if (measure.measureText(text).width <= width) return text;
+        let n = text.length;
+        while (n > 1 && measure.measureText(text.slice(0, n) + "\u2026").width > width) --n;
+        return text.slice(0, n) + "\u2026";
     }
 
     // A disc's grains as the core hands them over, [grain, row, column] triples in
@@ -310,27 +351,41 @@
         }
         reach = nice_ceiling(reach || 1);
 
-        const columns = 5, panel = 112, gap = 14, left = 12, top = 58;
+        const columns = 5, panel = 112, gap = 14, left = 12, top = 84;
+        const title = 18, note = 32;  // the line above a panel, the lines below an outlier's
         const rows = Math.max(1, Math.ceil(keys.length / columns));
-        const scene = new Scene(640, top + rows * (panel + gap + 18) + 8);
-        scene.text(left, 14, "Disc centres around each position's mean (each panel spans \u00b1" + reach + " in the file's units)", { size: 13, weight: "600" });
+        // A row is taller where one of its panels explains an outlier below it.
+        const row_top = [top];
+        for (let r = 0; r < rows; ++r) {
+            const explained = keys.slice(r * columns, (r + 1) * columns).some((k) => outlier_set.has(k));
+            row_top.push(row_top[r] + title + panel + (explained ? note : 0) + gap);
+        }
+        const scene = new Scene(640, row_top[rows] + 4);
+        scene.text(left, 14, fit_text("Disc centres around each position's mean (panels span \u00b1" + reach +
+                                      " in the file's units)", 13, "600", 640 - 2 * left), { size: 13, weight: "600" });
         let lx = left;
         for (const [i, s] of sets.entries()) {
-            scene.circle(lx + 5, 36, 4.5, { fill: SET_COLOURS[i % SET_COLOURS.length], stroke: "#fff" });
-            scene.text(lx + 13, 36, "set " + s, { size: 12 });
+            if (lx > 640 - 70) break;
+            scene.circle(lx + 5, 38, 4.5, { fill: SET_COLOURS[i % SET_COLOURS.length], stroke: "#fff" });
+            scene.text(lx + 13, 38, "set " + s, { size: 12 });
             lx += 62;
         }
-        scene.rect(lx + 4, 29, 22, 14, { stroke: "#a1140c", width: 3, dash: [5, 3] });
-        scene.text(lx + 32, 36, "outlier position ([P..] in the report)", { size: 12 });
+        scene.text(lx + 4, 38, "(one mark per run)", { size: 12, fill: "#4a525c" });
+        scene.rect(left, 55, 22, 14, { fill: "#fdecea", stroke: "#a1140c", width: 3, dash: [5, 3] });
+        scene.text(left + 28, 62, "outlier position ([Pn] in the report);", { size: 12 });
+        scene.circle(left + 262, 62, 7, { stroke: "#a1140c", width: 2 });
+        scene.text(left + 274, 62, "the run that makes it one", { size: 12 });
 
         keys.forEach((k, i) => {
             const x0 = left + (i % columns) * (panel + gap);
-            const y0 = top + Math.floor(i / columns) * (panel + gap + 18);
+            const y0 = row_top[Math.floor(i / columns)];
             const outlier = outlier_set.has(k);
             const list = by_pos.get(k);
-            scene.text(x0, y0 + 7, (outlier ? "[P" + k + "] outlier" : "P" + k) + "  n=" + list.length,
-                       { size: 12, weight: "600", fill: outlier ? "#a1140c" : "#1b1f24" });
-            const py = y0 + 16;
+            scene.text(x0, y0 + 7, outlier ? "[P" + k + "]" : "P" + k,
+                       { size: 12, weight: "700", fill: outlier ? "#a1140c" : "#1b1f24" });
+            scene.text(x0 + panel, y0 + 7, list.length + (list.length === 1 ? " run" : " runs"),
+                       { size: 12, anchor: "end", fill: "#4a525c" });
+            const py = y0 + title;
             scene.rect(x0, py, panel, panel, { fill: outlier ? "#fdecea" : "#f8f9fa",
                                                stroke: outlier ? "#a1140c" : "#c4cad2",
                                                width: outlier ? 3 : 1, dash: outlier ? [6, 3] : null });
@@ -338,14 +393,45 @@
             scene.line(x0, py + panel / 2, x0 + panel, py + panel / 2, { stroke: "#d0d5db" });
             const [mx, my] = means.get(k);
             const unit = (panel / 2 - 6) / reach;
+            const place = (p) => [x0 + panel / 2 + (p.x - mx) * unit, py + panel / 2 - (p.y - my) * unit];
             for (const p of list) {
                 const colour = SET_COLOURS[sets.indexOf(p.zet) % SET_COLOURS.length];
                 // y of the reader grows upwards; the picture's grows downwards.
-                scene.circle(x0 + panel / 2 + (p.x - mx) * unit, py + panel / 2 - (p.y - my) * unit, 3.5,
-                             { fill: colour, stroke: "#fff", width: 0.8 });
+                const [cx, cy] = place(p);
+                scene.circle(cx, cy, 3.5, { fill: colour, stroke: "#fff", width: 0.8 });
+            }
+            if (outlier) {
+                const far = furthest_out(list);
+                if (far) {
+                    const [cx, cy] = place(far.disc);
+                    scene.circle(cx, cy, 7.5, { stroke: "#a1140c", width: 2 });
+                    scene.text(x0, py + panel + 10, "Outlier: R" + far.disc.run + " S" + far.disc.zet + " in " + far.axis,
+                               { size: 12, fill: "#a1140c" });
+                    scene.text(x0, py + panel + 25, show_number(far.ratio, 3) + " SD from the mean",
+                               { size: 12, fill: "#a1140c" });
+                }
             }
         });
         return scene;
+    }
+
+    // The run whose centre lies furthest from its position's mean, in standard
+    // deviations of that position's x or y (n - 1 in the divisor): the one the
+    // outlier test weighs.
+    function furthest_out(list) {
+        let best = null;
+        for (const axis of ["x", "y"]) {
+            const n = list.length;
+            if (n < 2) continue;
+            const mean = list.reduce((s, p) => s + p[axis], 0) / n;
+            const sd = Math.sqrt(list.reduce((s, p) => s + (p[axis] - mean) ** 2, 0) / (n - 1));
+            if (!(sd > 0)) continue;
+            for (const p of list) {
+                const ratio = Math.abs(p[axis] - mean) / sd;
+                if (!best || ratio > best.ratio) best = { disc: p, axis, ratio };
+            }
+        }
+        return best;
     }
 
     function nice_ceiling(v) {
@@ -386,20 +472,39 @@
         return items;
     }
 
+    // The report as a table: each position's heading line becomes a row of column
+    // headings, a text in a row (the file, a title, a note) spans the empty items
+    // after it, and the first column stays in view when the table scrolls sideways.
     function report_table(report) {
         const lines = report.split("\r\n");
         if (lines.length && lines[lines.length - 1] === "") lines.pop();
+        const rows = lines.map((line) => (line === "" ? null : split_items(line)));
+        const width = Math.max(1, ...rows.map((items) => (items ? items.length : 0)));
+        const numeric = (item) => /^-?[\d.,E+]+$/.test(item);
         const table = el("table");
         const body = el("tbody");
-        for (const line of lines) {
-            if (line === "") { body.append(el("tr", { class: "gap" }, [el("td", { colSpan: 2 })])); continue; }
-            const items = split_items(line);
+        for (const items of rows) {
+            if (!items) { body.append(el("tr", { class: "gap" }, [el("td", { colSpan: width })])); continue; }
+            while (items.length < width) items.push("");
             const row = el("tr");
-            if (/^\[P\d+\]$/.test(items[0])) row.className = "outlier";
-            items.forEach((item, k) => {
-                const numeric = /^-?[\d.,E+]+$/.test(item);
-                row.append(el(k === 0 ? "th" : "td", { text: item, class: numeric || k === 0 ? "" : "text" }));
-            });
+            const heading = items[0] === "" && items[1] === "" &&
+                            items.some((item) => item === "p-value" || /^R\d+ S\d+$/.test(item));
+            if (heading) row.className = "head";
+            else if (/^\[P\d+\]$/.test(items[0])) row.className = "outlier";
+            for (let k = 0; k < width;) {
+                const item = items[k];
+                const cell = el(k === 0 || heading ? "th" : "td",
+                                { text: item, class: numeric(item) || k === 0 ? "" : "text" });
+                if (heading && k > 0 && item) cell.scope = "col";
+                if (k === 0 && item) cell.scope = "row";
+                let span = 1;
+                if (!heading && item && !numeric(item) && k !== 1) {
+                    while (k + span < width && items[k + span] === "") ++span;
+                    if (span > 1) { cell.colSpan = span; cell.classList.add("note"); }
+                }
+                row.append(cell);
+                k += span;
+            }
             body.append(row);
         }
         table.append(body);
@@ -426,8 +531,12 @@
         const canvas = $("matrix-map");
         paint(pictures.matrix(), canvas, 2);
         const d = selected_disc();
+        $("disc-summary").textContent = d && state.matrix
+            ? "Factors under these grains: " + grain_factor_words(grain_factors(state.matrix, d)) + "."
+            : "";
         canvas.setAttribute("aria-label", state.matrix
-            ? "Heat map of the correction matrix " + state.matrix.name + (d ? ", with the grains of " + disc_label(d) : "")
+            ? "Heat map of the correction matrix " + state.matrix.name +
+              (d ? ", with the grains of " + disc_label(d) + ": factors " + grain_factor_words(grain_factors(state.matrix, d)) : "")
             : "Heat map of the correction matrix: no matrix read yet");
     }
 
@@ -519,8 +628,10 @@
     function run_correction(file, box, body, options) {
         const worker = new_worker();
         const progress = el("progress", { max: 1, value: 0, "aria-label": "Progress of " + file.name });
-        const cancel = el("button", { type: "button", class: "cancel", text: "Cancel" });
-        body.replaceChildren(el("div", { class: "running-line" }, [progress, cancel]));
+        const done_text = el("span", { class: "progress-text", text: "0 % of " + size_words(file.size) });
+        const cancel = el("button", { type: "button", class: "cancel", text: "Cancel",
+                                      "aria-label": "Cancel the correction of " + file.name });
+        body.replaceChildren(el("div", { class: "running-line" }, [progress, done_text, cancel]));
         set_state(box, "running", "correcting");
 
         const end = () => { worker.terminate(); };
@@ -536,6 +647,7 @@
             if (m.type === "progress") {
                 progress.max = m.total || 1;
                 progress.value = m.done;
+                done_text.textContent = Math.floor(100 * m.done / (m.total || 1)) + " % of " + size_words(file.size);
             } else if (m.type === "result") {
                 end();
                 show_result(box, body, m.result, m.blob, options);
@@ -553,6 +665,12 @@
             body.replaceChildren(...error_block(core_failure(e.message || "worker failed")));
         };
         worker.postMessage({ type: "correct", file, ...options });
+    }
+
+    function size_words(bytes) {
+        const units = [["GiB", 1 << 30], ["MiB", 1 << 20], ["KiB", 1 << 10]];
+        for (const [unit, size] of units) if (bytes >= size) return show_number(bytes / size, 3) + " " + unit;
+        return bytes + " bytes";
     }
 
     function download_link(cls, name, blob, what) {
@@ -607,15 +725,20 @@
         const section = $("positions-section");
         if (state.shown.positions) {
             section.hidden = false;
+            const carousel = new Set(state.shown.positions.map((p) => p.pos)).size;
             $("positions-source").textContent = "From " + name + ": " + state.shown.positions.length +
-                " disc positions; outlier positions: " + (state.shown.outliers.length
+                " discs in " + carousel + " carousel positions; outlier positions: " + (state.shown.outliers.length
                     ? state.shown.outliers.map((p) => "P" + p).join(", ") : "none") + ".";
             paint(pictures.positions(), $("positions-plot"), 2);
             $("positions-plot").setAttribute("aria-label", "Disc centres per carousel position from " + name +
                 "; outlier positions: " + (state.shown.outliers.join(", ") || "none"));
-            $("positions-legend").textContent = "Each mark is one disc in one run, placed by how far its " +
-                "centre lay from the mean centre of its position. A red dashed frame marks an outlier " +
-                "position: one of its centres lies further from the mean than the outlier test allows.";
+            $("positions-legend").textContent = "Each mark is the disc of one run, placed by how far its " +
+                "centre lay from the mean centre of its carousel position; every panel has the same scale. " +
+                "A red dashed frame marks a position the report flags as an outlier ([Pn]): the x or the y " +
+                "of one run's centre lies further from the position's mean, counted in standard deviations " +
+                "of that position, than the outlier test (Grubbs, 1 %) allows. That run is ringed and named " +
+                "below the panel (R = run, S = set, as in the report). A position whose centres lie close " +
+                "together can still be one when a single run is far off compared with the others.";
             $("report-table").replaceChildren(report_table(state.shown.report || ""));
         } else {
             section.hidden = true;

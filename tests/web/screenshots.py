@@ -4,8 +4,11 @@ zoom (the same window at device scale 2, so 640 x 400 CSS pixels):
 
     screenshots.py --page build-web/kalvenor.html --bin-dir build/bin --out shots/
 
-It reads a demo matrix, corrects a demo file with statistics, shows a disc's grains,
-and saves the view at each step of the flow; with --full also the whole page."""
+It goes through the flow a lab meets and saves the view at each step: the matrix
+read (its heat map); a large file running (progress and Cancel) beside a demo file
+corrected with statistics and a file that is no BIN file (its error and hint); the
+heat map with a disc's grains; the disc positions; the report table. With --full
+also the whole page."""
 
 import argparse
 import os
@@ -33,20 +36,34 @@ def shoot(page, data, out, scale, full):
         metrics(800 // scale)
         driver.get("file://" + os.path.abspath(page))
         find = lambda css: driver.find_element(By.CSS_SELECTOR, css)  # noqa: E731
+
+        def save(name, css=None, block="start"):
+            if css:
+                driver.execute_script(f"arguments[0].scrollIntoView({{block: '{block}'}})", find(css))
+            else:
+                driver.execute_script("window.scrollTo(0, 0)")
+            time.sleep(0.3)
+            driver.save_screenshot(os.path.join(out, f"{tag}_{name}.png"))
+
+        save("0_start")
         find("#matrix-file").send_keys(os.path.join(data, "matrix.csv"))
         WebDriverWait(driver, 60).until(lambda d: "ok" in find("#matrix-status").get_attribute("class"))
+        save("1_matrix", "#matrix-status")
+        save("2_heat_map", "#matrix-map")
+
         find("#statistics").click()
-        find("#bin-files").send_keys(os.path.join(data, "v8.bin") + "\n" + os.path.join(data, "v9.bin"))
+        find("#bin-files").send_keys("\n".join(os.path.join(data, n) for n in ("big.bin", "d.binx", "v9.bin")))
         WebDriverWait(driver, 120).until(
             lambda d: len(d.find_elements(By.CSS_SELECTOR, ".result:not([data-state=running])")) == 2)
+        running = find(".result[data-state=running]")
+        save("3_files_running", "#files-section")
+        running.find_element(By.CSS_SELECTOR, ".cancel").click()
+
         Select(find("#disc-select")).select_by_value("0")
-        driver.execute_script("window.scrollTo(0, 0)")
-        time.sleep(0.3)
-        driver.save_screenshot(os.path.join(out, f"{tag}_1_top.png"))
-        for i, css in enumerate(("#matrix-map", "#files-section", "#positions-plot", "#report-table"), 2):
-            driver.execute_script("arguments[0].scrollIntoView({block: 'start'})", find(css))
-            time.sleep(0.2)
-            driver.save_screenshot(os.path.join(out, f"{tag}_{i}_{css.strip('#')}.png"))
+        save("4_heat_map_grains", "#matrix-figure")
+        save("5_positions", "#positions-section")
+        save("6_positions_legend", "#positions-legend", "end")
+        save("7_report", "#report-table")
         if full:
             height = driver.execute_script("return document.documentElement.scrollHeight")
             metrics(height)
@@ -66,9 +83,11 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     data = tempfile.mkdtemp(prefix="kalvenor-shots-")
-    demo = os.path.join(args.bin_dir, "kalvenor-demo")
-    subprocess.run([demo, "matrix", os.path.join(data, "matrix.csv")], check=True)
-    subprocess.run([demo, "binfile", os.path.join(data, "v8.bin")], check=True)
+    demo = lambda *a: subprocess.run([os.path.join(args.bin_dir, "kalvenor-demo"), *a],  # noqa: E731
+                                     check=True, stdout=subprocess.DEVNULL)
+    demo("matrix", os.path.join(data, "matrix.csv"))
+    demo("binfile", os.path.join(data, "d.binx"), "--version", "8")
+    demo("large", os.path.join(data, "big.bin"), "--size", "256M")
     with open(os.path.join(data, "v9.bin"), "wb") as f:
         f.write(b"\x09\x00" + bytes(998))
     try:

@@ -426,8 +426,11 @@ class Pictures(PageTest):
         rows = self.driver.find_elements(By.CSS_SELECTOR, "#report-table tr")
         self.assertGreater(len(rows), 5)
         # Quoted items lose their quotes in the table.
-        cells = [self.text_of(c) for c in self.driver.find_elements(By.CSS_SELECTOR, "#report-table td")]
+        cells = [self.text_of(c) for c in self.driver.find_elements(By.CSS_SELECTOR, "#report-table td, #report-table th")]
         self.assertIn("R1 S1" if not self.real_core else "1st diff angle", cells)
+        # Each position's heading line is a row of column headings.
+        headings = self.driver.find_elements(By.CSS_SELECTOR, "#report-table tr.head th[scope=col]")
+        self.assertIn("p-value", [self.text_of(c) for c in headings])
         # The positions the report titles "[Pn]" are the ones the picture marks.
         titled = {self.text_of(c) for c in self.driver.find_elements(By.CSS_SELECTOR, "#report-table tr.outlier th")}
         source = self.text_of(self.find("#positions-source"))
