@@ -218,30 +218,30 @@
     const MAP_CELL = 4;
     function matrix_scene(matrix, disc) {
         const left = 48, top = 34, side = MATRIX_SIZE * MAP_CELL;
-        const scene = new Scene(640, top + side + 84);
+        const scene = new Scene(640, top + side + 88);
         if (!matrix) {
             scene.rect(left, top, side, side, { fill: "#f4f6f8", stroke: "#c4cad2" });
             scene.text(left + side / 2, top + side / 2, "No correction matrix read yet", { size: 16, anchor: "middle", fill: "#4a525c" });
             return scene;
         }
         const lo = matrix.min.value, hi = matrix.max.value, span = hi - lo || 1;
-        scene.text(left, 16, fit_text("Correction factors: " + matrix.name, 14, "600", side),
-                   { size: 14, weight: "600" });
+        scene.text(left, 16, fit_text("Correction factors: " + matrix.name, 15, "600", side),
+                   { size: 15, weight: "600" });
         scene.cells(left, top, MAP_CELL, Array.from(matrix.values, (v) => colour_at((v - lo) / span)), MATRIX_SIZE);
         scene.rect(left, top, side, side, { stroke: "#1b1f24" });
         for (const k of [0, 29, 59, 89, 118]) {
             const at = (k + 0.5) * MAP_CELL;
             scene.line(left + at, top + side, left + at, top + side + 5, { stroke: "#1b1f24" });
-            scene.text(left + at, top + side + 14, k, { size: 12, anchor: "middle" });
+            scene.text(left + at, top + side + 15, k, { size: 14, anchor: "middle" });
             scene.line(left - 5, top + at, left, top + at, { stroke: "#1b1f24" });
-            scene.text(left - 8, top + at, k, { size: 12, anchor: "end" });
+            scene.text(left - 8, top + at, k, { size: 14, anchor: "end" });
         }
-        scene.text(left + side / 2, top + side + 32, "column (x grows to the right)", { size: 13, anchor: "middle" });
-        scene.text(14, top + side / 2, "row (y grows upwards)", { size: 13, anchor: "middle", rotate: -90 });
+        scene.text(left + side / 2, top + side + 34, "column (x grows to the right)", { size: 14, anchor: "middle" });
+        scene.text(14, top + side / 2, "row (y grows upwards)", { size: 14, anchor: "middle", rotate: -90 });
 
         // Colour scale with its values.
         const bar_x = left + side + 22, bar_w = 18, steps = 100;
-        scene.text(bar_x, top - 14, "factor", { size: 13, weight: "600" });
+        scene.text(bar_x, top - 14, "factor", { size: 14, weight: "600" });
         for (let i = 0; i < steps; ++i) {
             scene.rect(bar_x, top + side - (i + 1) * side / steps, bar_w, side / steps + 0.5,
                        { fill: css_rgb(colour_at(i / (steps - 1))) });
@@ -252,7 +252,7 @@
         for (let k = 0; k <= 4; ++k) {
             const y = top + side - k * side / 4;
             scene.line(bar_x + bar_w, y, bar_x + bar_w + 5, y, { stroke: "#1b1f24" });
-            scene.text(bar_x + bar_w + 8, y, fixed_number(lo + k * span / 4, decimals), { size: 12 });
+            scene.text(bar_x + bar_w + 8, y, fixed_number(lo + k * span / 4, decimals), { size: 14 });
         }
 
         if (disc) {
@@ -268,15 +268,15 @@
                 scene.rect(x - 0.5, y - 0.5, MAP_CELL + 1, MAP_CELL + 1, { stroke: "#fff", width: 2 });
                 scene.rect(x - 0.5, y - 0.5, MAP_CELL + 1, MAP_CELL + 1, { stroke: corner ? "#d7191c" : "#000", width: 1 });
                 if (corner) {
-                    scene.text(x + MAP_CELL + 3, y - 5, g.grain, { size: 12, weight: "700", fill: "#fff" });
-                    scene.text(x + MAP_CELL + 2, y - 6, g.grain, { size: 12, weight: "700", fill: "#d7191c" });
+                    scene.text(x + MAP_CELL + 3, y - 5, g.grain, { size: 13, weight: "700", fill: "#fff" });
+                    scene.text(x + MAP_CELL + 2, y - 6, g.grain, { size: 13, weight: "700", fill: "#d7191c" });
                 }
             }
             const name = state.shown ? state.shown.name + ", " : "";
-            scene.text(left, top + side + 54, fit_text("Grains of " + name + disc_label(disc), 13, "600", 640 - left - 4),
-                       { size: 13, weight: "600", fill: "#a1140c" });
-            scene.text(left, top + side + 72, fit_text("Their factors: " + grain_factor_words(under), 13, "600", 640 - left - 4),
-                       { size: 13, weight: "600", fill: "#a1140c" });
+            scene.text(left, top + side + 56, fit_text("Grains of " + name + disc_label(disc), 14, "600", 640 - left - 4),
+                       { size: 14, weight: "600", fill: "#a1140c" });
+            scene.text(left, top + side + 75, fit_text("Their factors: " + grain_factor_words(under), 14, "600", 640 - left - 4),
+                       { size: 14, weight: "600", fill: "#a1140c" });
         }
         return scene;
     }
