@@ -405,9 +405,12 @@
                 if (far) {
                     const [cx, cy] = place(far.disc);
                     scene.circle(cx, cy, 7.5, { stroke: "#a1140c", width: 2 });
-                    scene.text(x0, py + panel + 10, "Outlier: R" + far.disc.run + " S" + far.disc.zet + " in " + far.axis,
+                    // Two short lines within the panel's own width and gap.
+                    const room = panel + gap - 4;
+                    scene.text(x0, py + panel + 10, fit_text("Outlier: R" + far.disc.run + " S" + far.disc.zet +
+                                                             " in " + far.axis, 12, "normal", room),
                                { size: 12, fill: "#a1140c" });
-                    scene.text(x0, py + panel + 25, show_number(far.ratio, 3) + " SD from the mean",
+                    scene.text(x0, py + panel + 25, fit_text(show_number(far.ratio, 3) + " SD from mean", 12, "normal", room),
                                { size: 12, fill: "#a1140c" });
                 }
             }
