@@ -4,6 +4,8 @@ check that a page asked for nothing."""
 
 import json
 import os
+import shutil
+import tempfile
 import time
 
 from selenium import webdriver
@@ -14,8 +16,12 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 
 
 def start(download_dir, width=1280, height=800, scale=1, language="en-GB"):
+    # A profile of our own, removed when the browser quits: chromium's own temporary
+    # profiles stay behind in /tmp.
+    profile = tempfile.mkdtemp(prefix="kalvenor-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
+    options.add_argument(f"--user-data-dir={profile}")
     for arg in (
         "--headless=new",
         "--no-sandbox",  # the tests run as root
@@ -42,6 +48,15 @@ def start(download_dir, width=1280, height=800, scale=1, language="en-GB"):
         },
     )
     driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    quit_browser = driver.quit
+
+    def quit_and_clean():
+        try:
+            quit_browser()
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
+    driver.quit = quit_and_clean
     driver.execute_cdp_cmd(
         "Browser.setDownloadBehavior",
         {"behavior": "allow", "downloadPath": download_dir, "eventsEnabled": True},
