@@ -16,12 +16,11 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 
 
 def start(download_dir, width=1280, height=800, scale=1, language="en-GB"):
-    # A profile of our own, removed when the browser quits: chromium's own temporary
-    # profiles stay behind in /tmp.
-    profile = tempfile.mkdtemp(prefix="kalvenor-chromium-")
+    # Chromium's temporary profile goes into a folder of our own, removed when the
+    # browser quits: left in /tmp it would stay there for good.
+    scratch = tempfile.mkdtemp(prefix="kalvenor-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
-    options.add_argument(f"--user-data-dir={profile}")
     for arg in (
         "--headless=new",
         "--no-sandbox",  # the tests run as root
@@ -47,14 +46,15 @@ def start(download_dir, width=1280, height=800, scale=1, language="en-GB"):
             "intl.accept_languages": language,
         },
     )
-    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    service = Service(CHROMEDRIVER, env={**os.environ, "TMPDIR": scratch})
+    driver = webdriver.Chrome(service=service, options=options)
     quit_browser = driver.quit
 
     def quit_and_clean():
         try:
             quit_browser()
         finally:
-            shutil.rmtree(profile, ignore_errors=True)
+            shutil.rmtree(scratch, ignore_errors=True)
 
     driver.quit = quit_and_clean
     driver.execute_cdp_cmd(
