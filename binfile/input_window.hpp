@@ -26,8 +26,13 @@ class InputWindow {
     static constexpr std::size_t kBuffers = 4;
     static constexpr std::size_t kFarCapacity = std::size_t{1} << 20;
     // Reads go in chunks of this size, small enough that the bytes are still in the
-    // processor's cache when the walk looks at their headers.
+    // processor's cache when the walk looks at their headers. In the browser each
+    // read is a call out to JavaScript, which costs more than the cache saves.
+#ifdef __EMSCRIPTEN__
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+#else
     static constexpr std::size_t kChunk = std::size_t{256} << 10;
+#endif
 
     // `output` may be null: then the walk only reads, and a data block it steps over
     // beyond the buffer is not read at all.
@@ -36,7 +41,9 @@ class InputWindow {
     // Every byte before `offset` is final: it may be written out and dropped. The
     // mark never moves back, and may lie beyond the buffered bytes.
     void set_mark(std::uint64_t offset);
-    std::uint64_t mark() const { return mark_; }
+    std::uint64_t mark() const {
+        return mark_;
+    }
 
     // `n` bytes at `offset` (at or after the mark, and within the file), in the
     // buffer, where they may be edited until the mark passes them. Null when they
@@ -57,7 +64,9 @@ class InputWindow {
     void flush();
 
     // Whether writing to the output has failed.
-    bool output_failed() { return writer_ && writer_->failed(); }
+    bool output_failed() {
+        return writer_ && writer_->failed();
+    }
 
   private:
     std::uint8_t* fetch_beyond(std::uint64_t offset, std::size_t n);

@@ -16,7 +16,8 @@
 
   // A C string of the core's, parsed and freed.
   function takeJson(core, pointer) {
-    const text = core.UTF8ToString(pointer);
+    const length = core._kalvenor_text_length(pointer);
+    const text = new TextDecoder().decode(core.HEAPU8.subarray(pointer, pointer + length));
     core._kalvenor_free(pointer);
     return JSON.parse(text);
   }
@@ -89,6 +90,16 @@
         const [first, count] = disc.grains;
         disc.grains = cells.subarray(first * 3, (first + count) * 3);
       }
+      const values = new Float64Array(core.HEAPF64.buffer, result.positionValues,
+          result.positionCount * 6);
+      result.positions = [];
+      for (let i = 0; i < values.length; i += 6) {
+        result.positions.push({pos: values[i], run: values[i + 1], zet: values[i + 2],
+          x: values[i + 3], y: values[i + 4], a: values[i + 5]});
+      }
+      core._free(result.positionValues);
+      delete result.positionValues;
+      delete result.positionCount;
       return result;
     }
 

@@ -80,19 +80,23 @@ class JsonText {
     void quoted(std::string_view s) {
         static constexpr char kHex[] = "0123456789abcdef";
         text_ += '"';
-        for (const char c : s) {
-            const auto u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                text_ += '\\';
-                text_ += c;
-            } else if (u < 0x20) {
+        // Runs of characters that need no escape are copied whole: reports are long.
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto u = static_cast<unsigned char>(s[i]);
+            if (u >= 0x20 && s[i] != '"' && s[i] != '\\') continue;  // UTF-8 passes as it is
+            text_.append(s, run, i - run);
+            run = i + 1;
+            if (u < 0x20) {
                 text_ += "\\u00";
                 text_ += kHex[u >> 4];
                 text_ += kHex[u & 0xF];
             } else {
-                text_ += c;  // UTF-8 passes as it is
+                text_ += '\\';
+                text_ += s[i];
             }
         }
+        text_.append(s, run, s.size() - run);
         text_ += '"';
     }
 

@@ -167,25 +167,24 @@ void write_discs(JsonText& json, const std::vector<Disc>& discs) {
     json.end_array();
 }
 
+// The positions as six doubles each (pos, run, zet, x, y, a) in memory handed over
+// with the text: thousands of them read faster so than as text.
 void write_positions(JsonText& json, const DiscPosList& positions) {
-    json.key("positions").begin_array();
-    for (const TDiscPos& p : positions) {
-        json.begin_object()
-            .key("pos")
-            .value(p.pos)
-            .key("run")
-            .value(p.run)
-            .key("zet")
-            .value(p.zet)
-            .key("x")
-            .value(p.x)
-            .key("y")
-            .value(p.y)
-            .key("a")
-            .value(p.a)
-            .end_object();
+    constexpr std::size_t kFields = 6;
+    auto* values =
+        static_cast<double*>(std::malloc(positions.size() * kFields * sizeof(double) + 8));
+    std::size_t count = 0;
+    if (values != nullptr) {
+        for (const TDiscPos& p : positions) {
+            for (const double v : {static_cast<double>(p.pos), static_cast<double>(p.run),
+                                   static_cast<double>(p.zet), p.x, p.y, p.a})
+                values[count++] = v;
+        }
     }
-    json.end_array();
+    json.key("positionValues")
+        .value(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(values)))
+        .key("positionCount")
+        .value(static_cast<std::uint64_t>(count / kFields));
 }
 
 }  // namespace
@@ -199,6 +198,11 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void kalvenor_free(char* text) {
     std::free(text);
+}
+
+// The length of a text handed over, so that JavaScript decodes it in one go.
+EMSCRIPTEN_KEEPALIVE std::size_t kalvenor_text_length(const char* text) {
+    return std::strlen(text);
 }
 
 // Reads a matrix file's bytes; on success its 119 x 119 values go to `values`.

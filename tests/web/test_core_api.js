@@ -98,7 +98,13 @@ test('corrected files, reports and factors tables equal kalvenor-cli\'s', () => 
           // A browser knows no folder: its report names the file alone.
           assert.strictEqual(api.report, report.replace(`BIN file: ${file(name)}\r\n`,
               `BIN file: ${name}\r\n`), label);
-          assert.ok(api.positions.length > 0, label);
+          // One position per disc group, in file order, as the discs list them.
+          assert.strictEqual(api.positions.length, api.counts.groups, label);
+          api.positions.forEach((p, i) => {
+            assert.deepStrictEqual([p.pos, p.run, p.zet],
+                [api.discs[i].position, api.discs[i].run, api.discs[i].set], label);
+            assert.ok(Number.isFinite(p.x) && Number.isFinite(p.y) && p.a > -135 && p.a < 45);
+          });
         } else {
           assert.strictEqual(api.report, '', label);
         }
