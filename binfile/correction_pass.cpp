@@ -1,6 +1,7 @@
 #include "binfile/correction_pass.hpp"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "binfile/disc_geometry.hpp"
@@ -60,9 +61,8 @@ class Correction : public WalkVisitor {
     template <BinRecordLayout L>
     void correct(std::uint8_t* bytes, std::uint64_t offset) {
         BinRecordHeader header(L, bytes);
-        // Whole-disc records and records without data are copied as they are; every
-        // other record uses the geometry in force, whichever disc it belongs to.
-        const bool corrects = header.Grain() != 0 && header.PointCount() != 0;
+        // A record corrected uses the geometry in force, whichever disc it belongs to.
+        const bool corrects = header.corrects_dose();
         tally_.record(header.Key(), corrects);
         if (!corrects) return;
         if (!cell_scale_) cell_scale_ = cell_scale(geometry_);
@@ -105,6 +105,20 @@ std::filesystem::path corrected_file_path(const std::filesystem::path& input,
         dot != std::string::npos && (separator == std::string::npos || dot > separator);
     const std::string stem = has_extension ? path.substr(0, dot) : path;
     return stem + (layout == BinRecordLayout::Header272 ? "_UniCorr.BIN" : "_UniCorr.binx");
+}
+
+namespace {
+std::filesystem::path beside(const std::filesystem::path& corrected, std::string_view suffix) {
+    return corrected.parent_path() / (corrected.stem().string() + std::string(suffix));
+}
+}  // namespace
+
+std::filesystem::path statistics_file_path(const std::filesystem::path& corrected) {
+    return beside(corrected, "_statistics.csv");
+}
+
+std::filesystem::path factors_file_path(const std::filesystem::path& corrected) {
+    return beside(corrected, "_factors.csv");
 }
 
 CorrectionOutcome correct_records(const ByteSource& input,

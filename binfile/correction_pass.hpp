@@ -72,6 +72,11 @@ struct PassOutputs {
 std::filesystem::path corrected_file_path(const std::filesystem::path& input,
                                           BinRecordLayout layout);
 
+// The files beside a corrected file: its path without the extension, followed by
+// "_statistics.csv" (the report) or "_factors.csv" (the factors table).
+std::filesystem::path statistics_file_path(const std::filesystem::path& corrected);
+std::filesystem::path factors_file_path(const std::filesystem::path& corrected);
+
 // Runs the pass over `input`. The report's "BIN file: " line names `file_name`.
 // Expected failures come back as the outcome's kind (`output` stays empty);
 // run-time errors are thrown as RunError. The sinks get everything only when the

@@ -26,6 +26,12 @@ class Scan : public WalkVisitor {
   public:
     explicit Scan(BinFileSummary& summary) : summary_(summary) {}
 
+    // The walk is over: what a pass would report goes into the summary.
+    void finish() {
+        summary_.counts = tally_.counts();
+        summary_.borrowed_geometry = tally_.borrowed_geometry();
+    }
+
     bool disc_group(const DiscGroup& group) override {
         DiscGroupSummary s{.group = group};
         if (group.reference_count != 4) {
@@ -55,7 +61,7 @@ class Scan : public WalkVisitor {
 
     void record(BinRecordHeader& header, std::uint64_t offset) override {
         ++summary_.records;
-        const bool corrects = header.Grain() != 0 && header.PointCount() != 0;
+        const bool corrects = header.corrects_dose();
         tally_.record(header.Key(), corrects);
         if (!corrects) return;
         if (in_force_) ++summary_.groups[*in_force_].corrects;
@@ -91,13 +97,6 @@ class Scan : public WalkVisitor {
         }
     }
 
-  public:
-    void finish() {
-        summary_.counts = tally_.counts();
-        summary_.borrowed_geometry = tally_.borrowed_geometry();
-    }
-
-  private:
     BinFileSummary& summary_;
     DiscGeometry geometry_;
     std::optional<std::size_t> in_force_;  // the group whose geometry is in force

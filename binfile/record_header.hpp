@@ -46,6 +46,10 @@ class BinRecordHeader {
 
     DiscKey Key() const { return {Run(), Set(), Position()}; }
 
+    // Whether a pass multiplies this record's DoseField: a single-grain record with
+    // data. Whole-disc records and records without data are copied as they are.
+    bool corrects_dose() const { return Grain() != 0 && PointCount() != 0; }
+
     // Bytes of the data block that follows: 4 x PointCount, 0 for a count that is
     // zero or negative. 64-bit, so no count can overflow it.
     std::int64_t DataBlockLength() const {

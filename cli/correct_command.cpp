@@ -32,11 +32,6 @@ struct CorrectOptions {
     char32_t decimal_separator = U'.';
 };
 
-// Beside the corrected file: its path without the extension, then `suffix`.
-std::filesystem::path beside(const std::filesystem::path& corrected, std::string_view suffix) {
-    return corrected.parent_path() / (corrected.stem().string() + std::string(suffix));
-}
-
 // Prints what a successful pass did: the success line and its summary on stdout,
 // its warnings on stderr.
 void print_success(const std::string& file, const CorrectionOutcome& outcome) {
@@ -65,7 +60,7 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
     if (options.factors) {
         pass.factors = [&factors_file](const std::filesystem::path& corrected,
                                        const FileIdentity& input) -> TextSink {
-            factors_file.emplace(beside(corrected, "_factors.csv"), input);
+            factors_file.emplace(factors_file_path(corrected), input);
             return [&factors_file](std::string_view chunk) {
                 factors_file->write(chunk.data(), chunk.size());
             };
@@ -104,7 +99,7 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
     print_success(file, outcome);
     bool complete = true;
     if (options.statistics) {
-        const std::filesystem::path report = beside(outcome.output, "_statistics.csv");
+        const std::filesystem::path report = statistics_file_path(outcome.output);
         try {
             AtomicOutput out(report, outcome.input);
             out.write(outcome.report.data(), outcome.report.size());

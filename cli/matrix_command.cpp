@@ -9,6 +9,7 @@
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
 #include "matrix/matrix_reader.hpp"
+#include "matrix/matrix_summary.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/run_error.hpp"
 
@@ -16,18 +17,15 @@ namespace kalvenor::cli {
 
 namespace {
 
-constexpr int kCentre = kMatrixSize / 2;
-
 struct MatrixOptions {
     std::string file;
     bool dump = false;
     char32_t decimal_separator = U'.';
 };
 
-// Locale-free, as printf's %.<digits>g in the C locale; 17 digits give every
-// double back exactly.
-std::string format_number(double value, int digits = 17) {
-    return general_text(value, digits);
+// Locale-free, as printf's %.17g in the C locale: every double back exactly.
+std::string format_number(double value) {
+    return general_text(value, 17);
 }
 
 std::string dump_text(const CorrectionMatrix& matrix) {
@@ -43,34 +41,11 @@ std::string dump_text(const CorrectionMatrix& matrix) {
     return out;
 }
 
-std::string cell_text(const CorrectionMatrix& matrix, int r, int c) {
-    return format_number(matrix[r][c]) + " at (" + std::to_string(r) + ", " + std::to_string(c) +
-           ")";
-}
-
-std::string summary_text(const CorrectionMatrix& matrix) {
-    int min_r = 0, min_c = 0, max_r = 0, max_c = 0;
-    long double mean = 0;  // a sum of shares: cannot overflow where the cells do not
-    for (int r = 0; r < kMatrixSize; ++r) {
-        for (int c = 0; c < kMatrixSize; ++c) {
-            const double v = matrix[r][c];
-            if (v < matrix[min_r][min_c]) min_r = r, min_c = c;
-            if (v > matrix[max_r][max_c]) max_r = r, max_c = c;
-            mean += static_cast<long double>(v) / (kMatrixSize * kMatrixSize);
-        }
-    }
-    return "Minimum: " + cell_text(matrix, min_r, min_c) + "\n" +
-           "Maximum: " + cell_text(matrix, max_r, max_c) + "\n" +
-           "Mean: " + format_number(static_cast<double>(mean), 15) + "\n" + "Centre cell (" +
-           std::to_string(kCentre) + ", " + std::to_string(kCentre) +
-           "): " + format_number(matrix[kCentre][kCentre]) + "\n";
-}
-
 int run_matrix(const MatrixOptions& options) {
     const std::optional<CorrectionMatrix> matrix =
         read_matrix_or_report(options.file, options.decimal_separator);
     if (!matrix) return 1;
-    std::cout << (options.dump ? dump_text(*matrix) : summary_text(*matrix));
+    std::cout << (options.dump ? dump_text(*matrix) : matrix_summary_text(*matrix));
     return flush_stdout_or_report() ? 0 : 1;
 }
 

@@ -115,12 +115,6 @@ CorrectionMatrix matrix_from(const double* values) {
     return matrix;
 }
 
-// The name without its extension, as corrected_file_path words it, then `suffix`.
-std::string beside(const std::string& corrected, std::string_view suffix) {
-    const std::size_t dot = corrected.rfind('.');
-    return corrected.substr(0, dot) + std::string(suffix);
-}
-
 // Positions whose title the report puts in brackets: "[P7],x,..." opens their x line.
 std::vector<std::int32_t> outlier_positions(const std::string& report) {
     std::vector<std::int32_t> positions;
@@ -312,9 +306,9 @@ EMSCRIPTEN_KEEPALIVE char* kalvenor_correct(double size, const char* name, const
     json.key("state").value(state);
     json.key("correctedName").value(corrected_name);
     json.key("reportName")
-        .value(corrected_name.empty() ? "" : web::beside(corrected_name, "_statistics.csv"));
+        .value(corrected_name.empty() ? "" : statistics_file_path(corrected_name).string());
     json.key("factorsName")
-        .value(corrected_name.empty() ? "" : web::beside(corrected_name, "_factors.csv"));
+        .value(corrected_name.empty() ? "" : factors_file_path(corrected_name).string());
     json.key("error").value(error);
     // What kalvenor-cli prints for the file: on stdout, and on stderr after "<path>: ".
     const bool done = state == "done";

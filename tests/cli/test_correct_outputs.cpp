@@ -10,8 +10,10 @@
 #include <string>
 
 #include "binfile/correction_pass.hpp"
+#include "tests/support/command_line.hpp"
 #include "tests/support/file_pair.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/matrix_text.hpp"
 
 namespace kalvenor {
 namespace {
@@ -20,26 +22,7 @@ using test::Bytes;
 using test::FilePair;
 using tools::RecordSpec;
 
-struct CliRun {
-    int status = -1;  // exit status, or 128 + the signal that ended the program
-    std::string out;
-    std::string err;
-};
-
-std::string as_text(const Bytes& b) {
-    return std::string(b.begin(), b.end());
-}
-
-std::string matrix_text(const std::string& value) {
-    std::string text = "h\nh\nh\nh\nh\nh\n";
-    for (int r = 0; r < kMatrixSize; ++r) {
-        text += "row";
-        for (int c = 0; c < kMatrixSize; ++c)
-            text += "," + value;
-        text += ",\n";
-    }
-    return text;
-}
+using test::CliRun;
 
 void add_disc(FilePair& f, std::int32_t run, std::int32_t position, float factor) {
     for (const auto& [grain, x, y] :
@@ -59,29 +42,14 @@ void add_disc(FilePair& f, std::int32_t run, std::int32_t position, float factor
 class CorrectOutputs : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* bin = std::getenv("KALVENOR_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "KALVENOR_BIN_DIR is not set";
-        cli_ = std::filesystem::path(bin) / "kalvenor-cli";
         matrix_ = path("m.csv");
-        test::write_file(matrix_, test::text_bytes(matrix_text("1.5")));
+        test::write_file(matrix_, test::uniform_matrix_file("1.5"));
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     CliRun run(const std::string& args, const std::string& env = "LC_ALL=C") {
-        const std::string out = path(".stdout"), err = path(".stderr");
-        // exec: the shell gives way to the program, so it adds no words of its own
-        // when a signal ends the program.
-        const std::string command = "exec env " + env + " '" + cli_.string() + "' " + args + " >'" +
-                                    out + "' 2>'" + err + "'";
-        const int rc = std::system(command.c_str());
-        const int status = WIFEXITED(rc)     ? WEXITSTATUS(rc)
-                           : WIFSIGNALED(rc) ? 128 + WTERMSIG(rc)
-                                             : -1;
-        CliRun result{status, as_text(test::read_file(out)), as_text(test::read_file(err))};
-        std::filesystem::remove(out);
-        std::filesystem::remove(err);
-        return result;
+        return test::run_cli(args, dir_.path(), env);
     }
 
     std::string correct(const std::string& options, const std::string& file) {
@@ -89,7 +57,6 @@ class CorrectOutputs : public ::testing::Test {
     }
 
     test::ScratchFolder dir_;
-    std::filesystem::path cli_;
     std::string matrix_;
 };
 
@@ -125,7 +92,7 @@ TEST_F(CorrectOutputs, FactorsTableBesideTheCorrectedFileAsTheCoreWritesIt) {
         CorrectionOptions{.factors = [&](const std::filesystem::path&, const FileIdentity&) {
             return [&](std::string_view chunk) { table += chunk; };
         }});
-    EXPECT_EQ(as_text(test::read_file(path("s_UniCorr_factors.csv"))), table);
+    EXPECT_EQ(test::as_text(test::read_file(path("s_UniCorr_factors.csv"))), table);
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11);
     EXPECT_EQ(dir_.names(),
               (std::set<std::string>{"m.csv", "s.binx", "s_UniCorr.binx",

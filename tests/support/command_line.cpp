@@ -23,12 +23,14 @@ CliRun run_cli(const std::string& args, const std::filesystem::path& folder, con
                const std::string& stdout_to) {
     const fs::path out = folder / "stdout.txt";
     const fs::path err = folder / "stderr.txt";
-    const std::string command = env + " " + quoted(cli_path()) + " " + args + " >" +
+    // exec: the shell gives way to the program, so it adds no words of its own (such
+    // as "Terminated") when a signal ends the program.
+    const std::string command = "exec env " + env + " " + quoted(cli_path()) + " " + args + " >" +
                                 quoted(stdout_to.empty() ? out : fs::path(stdout_to)) + " 2>" +
                                 quoted(err);
     const int rc = std::system(command.c_str());
     CliRun result;
-    result.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    result.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : WIFSIGNALED(rc) ? 128 + WTERMSIG(rc) : -1;
     result.out = stdout_to.empty() ? read_text(out) : "";
     result.err = read_text(err);
     std::error_code ignored;

@@ -7,7 +7,7 @@
 namespace kalvenor::test {
 
 struct CliRun {
-    int status = -1;  // the exit status; -1 when the program did not exit normally
+    int status = -1;  // the exit status, or 128 + the signal that ended the program
     std::string out;
     std::string err;
 };
