@@ -142,8 +142,11 @@ CorrectionOutcome correct_records(const ByteSource& input,
         return outcome;
     }
     if (options.statistics) {
-        outcome.positions = correction.discs();
-        outcome.report = StatisticsReport(correction.discs(), file_name, options.decimal_separator);
+        StatisticsReportParts report =
+            build_statistics_report(correction.discs(), file_name, options.decimal_separator);
+        outcome.statistics = std::move(report.data);
+        outcome.report_sheet = std::move(report.sheet);
+        outcome.report = std::move(report.text);
     }
     correction.finish();
     outcome.kind = CorrectionOutcome::Kind::Corrected;

@@ -21,6 +21,7 @@
 #include "matrix/correction_matrix.hpp"
 #include "runtime/read_only_file.hpp"
 #include "stats/disc_pos.hpp"
+#include "stats/statistics_report.hpp"
 
 namespace kalvenor {
 
@@ -57,7 +58,10 @@ struct CorrectionOutcome {
     // Corrected: what the pass did.
     PassCounts counts;
     std::vector<BorrowedGeometry> borrowed_geometry;
-    DiscPosList positions;  // with statistics: the discs behind the report, in file order
+    // Corrected with statistics: the report's numbers and lines, of which `report` is
+    // the text.
+    StatisticsData statistics;
+    ReportSheet report_sheet;
 };
 
 // Where a pass's outputs go. Asked for once the file's layout is known to be

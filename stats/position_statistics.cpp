@@ -41,12 +41,20 @@ Summary summarize(const std::vector<double>& values) {
 // the critical value. Values that all sit on their mean are no outlier; their spread
 // is 0 and the ratio would be 0 / 0.
 template <typename Get>
-bool has_outlier(std::size_t n, const Summary& s, double critical, Get value_at) {
+AxisTest grubbs_test(std::size_t n, const Summary& s, double critical, Get value_at) {
+    AxisTest test;
     double largest = -1;
-    for (std::size_t i = 0; i < n; ++i)
-        largest = std::fmax(largest, std::fabs(checked_sub(value_at(i), s.mean)));
-    if (largest == 0) return false;
-    return checked_div(largest, s.sd) > critical;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double distance = std::fabs(checked_sub(value_at(i), s.mean));
+        if (distance > largest) {
+            largest = distance;
+            test.farthest = i;
+        }
+    }
+    if (largest == 0) return test;
+    test.ratio = checked_div(largest, s.sd);
+    test.outlier = *test.ratio > critical;
+    return test;
 }
 
 // t = sqrt(m) x mean / sd over m values, p with m - 1 degrees of freedom.
@@ -80,10 +88,10 @@ PositionStatistics ComputePositionStatistics(const std::vector<TDiscPos>& discs,
     stats.angle = summarize(n, [&](std::size_t i) { return discs[i].a; });
     stats.diff = summarize(differences);
 
-    const double critical = OutlierCriticalValue(static_cast<std::int64_t>(n)).value();
-    const bool x_outlier = has_outlier(n, stats.x, critical, x_at);
-    const bool y_outlier = has_outlier(n, stats.y, critical, y_at);
-    stats.outlier = x_outlier || y_outlier;
+    stats.critical = OutlierCriticalValue(static_cast<std::int64_t>(n)).value();
+    stats.x_test = grubbs_test(n, stats.x, stats.critical, x_at);
+    stats.y_test = grubbs_test(n, stats.y, stats.critical, y_at);
+    stats.outlier = stats.x_test.outlier || stats.y_test.outlier;
 
     stats.diff_test = t_test(differences.size(), stats.diff);
     return stats;

@@ -25,8 +25,20 @@ struct TTest {
     std::optional<double> p;
 };
 
+// The Grubbs test on one axis of a position's centres: how far the disc furthest
+// from the mean lies, in standard deviations, against the critical value.
+struct AxisTest {
+    // Largest |value - mean| / SD; empty when the values do not vary at all (no
+    // outlier then: the ratio would be 0 / 0).
+    std::optional<double> ratio;
+    std::size_t farthest = 0;  // index of that disc in the position's list (the first of equals)
+    bool outlier = false;      // ratio strictly above the critical value
+};
+
 struct PositionStatistics {
     Summary x, y, angle, diff;
+    double critical = 0;  // OutlierCriticalValue for the position's disc count
+    AxisTest x_test, y_test;
     bool outlier = false;  // the Grubbs test found an outlier in x or in y
     TTest diff_test;
 };

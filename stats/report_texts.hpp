@@ -1,6 +1,7 @@
 #pragma once
 // The statistics report's fixed texts, exactly as they appear in it.
 
+#include <cstddef>
 #include <string_view>
 
 namespace kalvenor::report_text {
@@ -19,9 +20,9 @@ inline constexpr std::string_view kDiffAngle = "1st diff angle";
 
 inline constexpr std::string_view kBinFile = "BIN file: ";
 inline constexpr std::string_view kOverallTitle =
-    ",,,Statistics for first diff angle for all valid disc positions:";
-inline constexpr std::string_view kOverallHeader = ",,,p-value,t-stat,N,Mean,SE,SD";
-inline constexpr std::string_view kOverallValuesLead = ",,,";
+    "Statistics for first diff angle for all valid disc positions:";
+// The overall block's lines after the first start with this many empty items.
+inline constexpr std::size_t kOverallIndent = 3;
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 

@@ -221,7 +221,7 @@ TEST_P(PassResults, MemorySourceAndSinkGiveTheFilesBytes) {
     ASSERT_EQ(in_memory.kind, CorrectionOutcome::Kind::Corrected);
     EXPECT_EQ(sink.bytes, test::read_file(from_file.output));
     EXPECT_EQ(in_memory.report, from_file.report);
-    EXPECT_EQ(in_memory.positions.size(), 2u);
+    EXPECT_EQ(in_memory.statistics.positions.size(), 2u);
     EXPECT_EQ(groups, (std::vector<DiscKey>{{1, 1, 1}, {1, 1, 2}}));
     EXPECT_EQ(watched, in_memory.counts.corrected);
 }
