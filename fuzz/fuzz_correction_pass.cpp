@@ -1,54 +1,23 @@
-// Feeds arbitrary data files to the correction pass, with and without statistics.
-// The first byte holds flags (bit 0: statistics); the rest is the file. Besides
-// crashes and sanitizer reports, a finding is any broken promise of the pass:
-// a corrected file of another size than its input, the input changed, or anything
-// but the input left in its folder after a refusal or a run-time error.
-
-#include <unistd.h>
+// Feeds arbitrary data files to the correction pass, read from memory and written to
+// memory, as the browser runs it. The first byte holds flags (bit 0: statistics,
+// bit 1: the factors table); the rest is the file. Besides crashes and sanitizer
+// reports, a finding is any broken promise of the pass: a corrected copy of another
+// size than its input, a factors table without its line per corrected record, or a
+// second pass over the same bytes that ends otherwise than the first (nothing of
+// one pass may reach the next).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
+#include <vector>
 
+#include "binfile/byte_sink.hpp"
+#include "binfile/byte_source.hpp"
 #include "binfile/correction_pass.hpp"
 #include "runtime/run_error.hpp"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// A folder of this process's own, removed again when the process ends normally
-// (libFuzzer's runs and the replay of kept inputs both end through exit()).
-class WorkFolder {
-  public:
-    WorkFolder() {
-        const fs::path base =
-            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        path_ = base / ("kalvenor-fuzz-" + std::to_string(getpid()));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-const fs::path& work_folder() {
-    static const WorkFolder folder;
-    return folder.path();
-}
 
 const kalvenor::CorrectionMatrix& matrix() {
     static const kalvenor::CorrectionMatrix m = [] {
@@ -62,43 +31,61 @@ const kalvenor::CorrectionMatrix& matrix() {
     return m;
 }
 
-std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void check(bool promise) {
     if (!promise) std::abort();
+}
+
+// What one pass gave: its end, its outputs and its texts.
+struct PassEnd {
+    std::string error;  // a run-time error's message, or empty
+    kalvenor::CorrectionOutcome::Kind kind = kalvenor::CorrectionOutcome::Kind::Corrected;
+    std::vector<std::uint8_t> corrected;
+    std::string factors;
+    std::string report;
+
+    bool operator==(const PassEnd&) const = default;
+};
+
+PassEnd run_pass(const std::vector<std::uint8_t>& input, bool statistics, bool factors) {
+    const kalvenor::MemorySource source(input);
+    kalvenor::MemorySink sink;
+    PassEnd end;
+    kalvenor::CorrectionOptions options;
+    options.statistics = statistics;
+    const auto open_outputs = [&](kalvenor::BinRecordLayout) {
+        kalvenor::PassOutputs outputs{.corrected = &sink};
+        if (factors) outputs.factors = [&](std::string_view chunk) { end.factors += chunk; };
+        return outputs;
+    };
+    try {
+        const kalvenor::CorrectionOutcome outcome =
+            kalvenor::correct_records(source, open_outputs, matrix(), options, "input.bin");
+        end.kind = outcome.kind;
+        end.report = outcome.report;
+        if (outcome.kind == kalvenor::CorrectionOutcome::Kind::Corrected) {
+            check(sink.bytes.size() == input.size());
+            if (factors) {
+                std::uint64_t lines = 0;
+                for (const char c : end.factors)
+                    lines += c == '\n' ? 1 : 0;
+                check(lines == outcome.counts.corrected + 1);
+            }
+        }
+    } catch (const kalvenor::RunError& e) {
+        end.error = e.what();
+    }
+    end.corrected = std::move(sink.bytes);
+    return end;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const fs::path input = work_folder() / "input.bin";
-    const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    {
-        std::ofstream out(input, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    kalvenor::CorrectionOptions options;
-    options.statistics = (data[0] & 1) != 0;
-    bool corrected = false;
-    try {
-        const kalvenor::CorrectionOutcome outcome =
-            kalvenor::correct_bin_file(input, matrix(), options);
-        if (outcome.kind == kalvenor::CorrectionOutcome::Kind::Corrected) {
-            corrected = true;
-            check(fs::file_size(outcome.output) == bytes.size());
-            fs::remove(outcome.output);
-        }
-    } catch (const kalvenor::RunError&) {
-    }
-    check(contents(input) == bytes);
-    if (!corrected) {
-        // Nothing but the input may remain.
-        for (const auto& entry : fs::directory_iterator(work_folder()))
-            check(entry.path() == input);
-    }
+    const std::vector<std::uint8_t> input(data + 1, data + size);
+    const bool statistics = (data[0] & 1) != 0;
+    const bool factors = (data[0] & 2) != 0;
+    const PassEnd first = run_pass(input, statistics, factors);
+    check(run_pass(input, statistics, factors) == first);
     return 0;
 }
