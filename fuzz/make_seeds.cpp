@@ -1,6 +1,7 @@
 // Writes the hand-made seed inputs of the fuzz targets into a folder:
 //   <folder>/fuzz_matrix_reader/*    one byte choosing the decimal separator, then a file
-//   <folder>/fuzz_correction_pass/*  one byte of flags (bit 0: statistics), then a file
+//   <folder>/fuzz_correction_pass/*  one byte of flags (bit 0: statistics, bit 1: the factors
+//                                    table), then a file
 // Small on purpose: each seed shows the fuzzer one shape that the readers accept.
 
 #include <cstdint>
@@ -101,6 +102,7 @@ void pass_seeds(const fs::path& folder) {
         const std::string bytes(file.begin(), file.end());
         write_seed(folder, l.name, 0, bytes);
         write_seed(folder, std::string(l.name) + "-stats", 1, bytes);
+        write_seed(folder, std::string(l.name) + "-stats-factors", 3, bytes);
     }
 }
 
