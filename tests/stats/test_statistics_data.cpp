@@ -6,31 +6,17 @@
 
 #include "stats/disc_pos.hpp"
 #include "stats/statistics_report.hpp"
+#include "tests/support/disc_positions.hpp"
 
 namespace kalvenor {
 namespace {
 
-struct Disc {
-    std::int32_t run;
-    double x, y, a;
-};
-
-DiscPosList at_position(std::int32_t position, const std::vector<Disc>& discs) {
-    DiscPosList list;
-    for (const Disc& d : discs)
-        list.push_back(
-            TDiscPos{.pos = position, .run = d.run, .zet = 1, .x = d.x, .y = d.y, .a = d.a});
-    return list;
-}
-
-const std::vector<Disc> kSevenDiscs = {
-    {1, 1012.4, 987.6, 0.52}, {2, 1013.1, 986.9, 0.61}, {3, 1011.8, 987.2, 0.47},
-    {4, 1012.6, 988.1, 0.66}, {5, 1012.2, 987.4, 0.73}, {6, 1011.9, 986.8, 0.70},
-    {7, 1012.7, 987.9, 0.84},
-};
+using test::Disc;
+using test::discs_at;
+using test::kSevenDiscs;
 
 TEST(StatisticsData, NumbersOfTheWorkedExample) {
-    const StatisticsData data = compute_statistics(at_position(2, kSevenDiscs));
+    const StatisticsData data = compute_statistics(discs_at(2, kSevenDiscs));
     ASSERT_EQ(data.positions.size(), 1u);
     const PositionReport& p = data.positions[0];
     EXPECT_EQ(p.position, 2);
@@ -72,7 +58,7 @@ TEST(StatisticsData, OutlierNamesItsDiscAndAxis) {
         std::vector<Disc> discs = kSevenDiscs;
         for (std::size_t i = 0; i < discs.size(); ++i)
             (c.on_y ? discs[i].y : discs[i].x) = c.values[i];
-        const StatisticsData data = compute_statistics(at_position(1, discs));
+        const StatisticsData data = compute_statistics(discs_at(1, discs));
         const PositionStatistics& s = *data.positions.at(0).statistics;
         const AxisTest& tested = c.on_y ? s.y_test : s.x_test;
         const AxisTest& other = c.on_y ? s.x_test : s.y_test;
@@ -88,7 +74,7 @@ TEST(StatisticsData, ValuesThatDoNotVaryHaveNoRatio) {
     std::vector<Disc> discs = kSevenDiscs;
     for (Disc& d : discs)
         d.x = 300;
-    const StatisticsData data = compute_statistics(at_position(6, discs));
+    const StatisticsData data = compute_statistics(discs_at(6, discs));
     const PositionStatistics& s = *data.positions.at(0).statistics;
     EXPECT_FALSE(s.x_test.ratio);
     EXPECT_FALSE(s.x_test.outlier);
@@ -96,8 +82,8 @@ TEST(StatisticsData, ValuesThatDoNotVaryHaveNoRatio) {
 }
 
 TEST(StatisticsData, FewDiscsAndPositionsOutsideTheCarousel) {
-    DiscPosList list = at_position(49, kSevenDiscs);
-    const DiscPosList three = at_position(7, {kSevenDiscs.begin(), kSevenDiscs.begin() + 3});
+    DiscPosList list = discs_at(49, kSevenDiscs);
+    const DiscPosList three = discs_at(7, {kSevenDiscs.begin(), kSevenDiscs.begin() + 3});
     list.insert(list.end(), three.begin(), three.end());
     const StatisticsData data = compute_statistics(list);
     ASSERT_EQ(data.positions.size(), 1u);
@@ -125,7 +111,7 @@ TEST(ReportSheet, ItemsAreTheTextsNumbersUnderEitherSeparator) {
     };
     for (const auto& c : cases) {
         const StatisticsReportParts parts =
-            build_statistics_report(at_position(2, kSevenDiscs), "a, b.bin", c.separator);
+            build_statistics_report(discs_at(2, kSevenDiscs), "a, b.bin", c.separator);
         ASSERT_EQ(parts.sheet.overall.size(), 4u);
         EXPECT_EQ(parts.sheet.overall[0], ReportLine{"BIN file: a, b.bin"});
         EXPECT_EQ(parts.sheet.overall[3], c.values);

@@ -6,22 +6,15 @@
 #include "runtime/run_error.hpp"
 #include "stats/disc_pos.hpp"
 #include "stats/statistics_report.hpp"
+#include "tests/support/disc_positions.hpp"
 #include "tests/support/error_capture.hpp"
 
 namespace kalvenor {
 namespace {
 
-struct Disc {
-    std::int32_t run;
-    double x, y, a;
-};
-
-// Appends discs of set 1 at `position`.
-void add_discs(DiscPosList& list, std::int32_t position, const std::vector<Disc>& discs) {
-    for (const Disc& d : discs)
-        list.push_back(
-            TDiscPos{.pos = position, .run = d.run, .zet = 1, .x = d.x, .y = d.y, .a = d.a});
-}
+using test::add_discs;
+using test::Disc;
+using test::kSevenDiscs;
 
 std::string lines(const std::vector<std::string>& text_lines) {
     std::string text;
@@ -29,12 +22,6 @@ std::string lines(const std::vector<std::string>& text_lines) {
         text += line + "\r\n";
     return text;
 }
-
-const std::vector<Disc> kSevenDiscs = {
-    {1, 1012.4, 987.6, 0.52}, {2, 1013.1, 986.9, 0.61}, {3, 1011.8, 987.2, 0.47},
-    {4, 1012.6, 988.1, 0.66}, {5, 1012.2, 987.4, 0.73}, {6, 1011.9, 986.8, 0.70},
-    {7, 1012.7, 987.9, 0.84},
-};
 
 TEST(StatisticsReport, TooFewDiscs) {
     DiscPosList list;
