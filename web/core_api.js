@@ -1,120 +1,359 @@
 // The JavaScript API over the WebAssembly core, as web/API.md describes it. The
-// same file runs under node (require) and in a Web Worker, where the page puts the
-// emscripten module (KalvenorModule) in front of it. Everything here is
-// synchronous once the core is created: it belongs in a worker, not on a page's
-// own thread.
+// same file runs under node (require) and in a Web Worker, where the page puts
+// types.js and the emscripten module (KalvenorModule) in front of it.
+//
+// Every call returns its documented result, whatever it is given, and throws
+// nothing: arguments are checked before the core sees them, the caller's functions
+// are called inside try blocks (what one throws fails the pass with its message),
+// a call made while another runs is refused, and memory that cannot be had is an
+// error. A core that failed inside all the same is made anew from the compiled
+// module, so no call can change what a later one computes.
 (function (root) {
-  'use strict';
+    "use strict";
 
-  const MATRIX_CELLS = 119 * 119;
+    const Types = typeof KalvenorTypes !== "undefined" ? KalvenorTypes : require("./types.js");
 
-  function moduleFactory() {
-    if (typeof KalvenorModule === 'function') return KalvenorModule;
-    if (typeof require === 'function') return require('./kalvenor_core.js');
-    throw new Error('The Kalvenor core module is missing');
-  }
+    const MATRIX_CELLS = 119 * 119;
+    const DEFAULT_MATRIX_NAME = "matrix.csv";
 
-  // A C string of the core's, parsed and freed.
-  function takeJson(core, pointer) {
-    const length = core._kalvenor_text_length(pointer);
-    const text = new TextDecoder().decode(core.HEAPU8.subarray(pointer, pointer + length));
-    core._kalvenor_free(pointer);
-    return JSON.parse(text);
-  }
+    // What the core's calls into JavaScript answer (web/js_bridge.cpp).
+    const DONE = 0;
+    const NOT_AS_ASKED = 1;  // read: fewer bytes, or no bytes; progress: stop
+    const FAILED = 2;        // a caller's function threw
 
-  // Copies `bytes` into the core's memory; the caller frees the pointer.
-  function copyIn(core, bytes) {
-    const pointer = core._malloc(Math.max(bytes.length, 1));
-    core.HEAPU8.set(bytes, pointer);
-    return pointer;
-  }
+    // The inputs the core asks for, by slot (web/js_bridge.hpp).
+    const NAME = 0;
+    const SEPARATOR = 1;
+    const MATRIX = 2;
+    const BYTES = 3;
 
-  function separatorCode(separator) {
-    return (separator || '.').codePointAt(0);
-  }
+    const MESSAGES = {
+        busy: "The core is running another call: readMatrix() and correct() cannot be " +
+              "called from inside a function of a call that has not returned",
+        options: "correct() takes one object of options",
+        optionsUnreadable: "The options could not be read: ",
+        name: "The file's name must be a string",
+        size: "The file's size must be a whole number of bytes, from 0 to 2^53 - 1",
+        reader: "read(offset, length) or readInto(offset, target) must be given as a function",
+        writer: "write(chunk) must be given as a function",
+        callback: (which) => which + " must be a function when it is given",
+        matrix: (what) => "The matrix must be 119 x 119 = 14161 numbers, as readMatrix() gives " +
+                          "them; " + what,
+        separator: "The decimal separator must be given as a string",
+        bytes: "The matrix file must be given as bytes: a Uint8Array, another typed array, " +
+               "a DataView or an ArrayBuffer",
+        outOfMemory: "Out of memory",
+        threw: (which) => which + " threw",
+        coreStopped: (why) => "The core stopped (" + why + "); it was made anew for the next call",
+        coreMissing: "The core could not be started: ",
+        unexplained: "The core's JavaScript failed: ",
+        noModule: "The core needs its compiled WebAssembly: create({ module }) with a " +
+                  "WebAssembly.Module",
+    };
 
-  async function create() {
-    const core = await moduleFactory()();
-
-    function readMatrix(bytes, decimalSeparator) {
-      const data = copyIn(core, bytes);
-      const values = core._malloc(MATRIX_CELLS * 8);
-      try {
-        const result = takeJson(core, core._kalvenor_read_matrix(
-            data, bytes.length, separatorCode(decimalSeparator), values));
-        if (result.ok) {
-          result.values = new Float64Array(core.HEAPF64.buffer, values, MATRIX_CELLS).slice();
+    // The text of something thrown, which may be anything, even a value that
+    // refuses to become text.
+    function messageOf(thrown) {
+        try {
+            if (thrown instanceof Error) return String(thrown.message || thrown.name);
+            return String(thrown);
+        } catch (e) {
+            return "a value that cannot be shown as text";
         }
-        return result;
-      } finally {
-        core._free(data);
-        core._free(values);
-      }
     }
 
-    function correct(options) {
-      const decoder = new TextDecoder();
-      const factorParts = [];
-      core.kalvenorPass = {
-        read: (offset, length) => options.read(offset, length),
-        readInto: options.readInto,
-        write: (chunk) => options.write(chunk),
-        factors: (chunk) => factorParts.push(decoder.decode(chunk, {stream: true})),
-        progress(done, total) {
-          if (options.progress) options.progress(done, total);
-          return options.cancelled ? Boolean(options.cancelled()) : false;
-        },
-      };
-      const name = copyIn(core, new TextEncoder().encode(options.name + '\0'));
-      const matrix = core._malloc(MATRIX_CELLS * 8);
-      let result;
-      try {
-        core.HEAPF64.set(options.matrix, matrix / 8);
-        result = takeJson(core, core._kalvenor_correct(
-            options.size, name, matrix, options.statistics ? 1 : 0, options.factors ? 1 : 0,
-            separatorCode(options.decimalSeparator)));
-      } finally {
-        core._free(name);
-        core._free(matrix);
-        delete core.kalvenorPass;
-      }
-      result.factors = options.factors && result.state === 'done'
-          ? factorParts.join('') + decoder.decode() : '';
-      // Every disc's grains are a view of one array of [grain, row, column] triples:
-      // cheap to make, and cloned once when a worker posts the result.
-      const cells = new Int16Array(core.HEAP16.buffer, result.cells, result.cellCount).slice();
-      core._free(result.cells);
-      delete result.cells;
-      delete result.cellCount;
-      for (const disc of result.discs) {
-        const [first, count] = disc.grains;
-        disc.grains = cells.subarray(first * 3, (first + count) * 3);
-      }
-      const values = new Float64Array(core.HEAPF64.buffer, result.positionValues,
-          result.positionCount * 6);
-      result.positions = [];
-      for (let i = 0; i < values.length; i += 6) {
-        result.positions.push({pos: values[i], run: values[i + 1], zet: values[i + 2],
-          x: values[i + 3], y: values[i + 4], a: values[i + 5]});
-      }
-      core._free(result.positionValues);
-      delete result.positionValues;
-      delete result.positionCount;
-      return result;
+    function moduleFactory() {
+        if (typeof KalvenorModule === "function") return KalvenorModule;
+        return require("./kalvenor_core.js");
     }
 
-    // Bytes the core's memory has grown to: it never shrinks, so this is its peak.
-    function heapBytes() {
-      return core.HEAPU8.buffer.byteLength;
+    async function compiledModule(options) {
+        const given = options === undefined || options === null ? undefined : options.module;
+        if (given !== undefined) {
+            if (!(given instanceof WebAssembly.Module)) throw new TypeError(MESSAGES.noModule);
+            return given;
+        }
+        if (typeof require === "function" && typeof __dirname === "string") {
+            const fs = require("fs");
+            const path = require("path");
+            return WebAssembly.compile(fs.readFileSync(path.join(__dirname, "kalvenor_core.wasm")));
+        }
+        throw new Error(MESSAGES.noModule);
     }
 
-    return {readMatrix, correct, heapBytes};
-  }
+    // A running core made from the compiled module, at once: the instance is made
+    // here, so the emscripten runtime is ready when its factory returns.
+    function instantiate(wasmModule) {
+        const core = {
+            instantiateWasm(imports, receive) {
+                const instance = new WebAssembly.Instance(wasmModule, imports);
+                receive(instance, wasmModule);
+                return instance.exports;
+            },
+            print() {},
+            printErr() {},
+        };
+        const ready = moduleFactory()(core);
+        if (ready && typeof ready.catch === "function") ready.catch(() => {});
+        if (!core.calledRun) throw new Error("its runtime did not start");
+        return core;
+    }
 
-  const api = {create};
-  if (typeof module === 'object' && module.exports) {
-    module.exports = api;
-  } else {
-    root.KalvenorCore = api;
-  }
-})(typeof self !== 'undefined' ? self : globalThis);
+    // The bytes of what readMatrix was given, or null when it is no bytes.
+    function asBytes(value) {
+        if (value instanceof Uint8Array) return value;
+        if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+        if (value instanceof ArrayBuffer) return new Uint8Array(value);
+        if (typeof SharedArrayBuffer === "function" && value instanceof SharedArrayBuffer) {
+            return new Uint8Array(value);
+        }
+        return null;
+    }
+
+    // The separator as UTF-8 (the core checks that it is one it can take), or null.
+    function separatorBytes(separator) {
+        if (separator === undefined || separator === null) separator = ".";
+        if (typeof separator !== "string") return null;
+        return new TextEncoder().encode(separator);
+    }
+
+    // The matrix as 14161 doubles, or why it is none.
+    function matrixValues(matrix) {
+        if (matrix === null || typeof matrix !== "object") return { why: "it is " + String(typeof matrix) };
+        const length = matrix.length;
+        if (length !== MATRIX_CELLS) return { why: "it holds " + messageOf(length) + " values" };
+        if (matrix instanceof Float64Array) return { values: matrix.slice() };
+        const values = new Float64Array(MATRIX_CELLS);
+        for (let i = 0; i < MATRIX_CELLS; ++i) {
+            const v = matrix[i];
+            if (typeof v !== "number") return { why: "value " + i + " is no number" };
+            values[i] = v;
+        }
+        return { values };
+    }
+
+    function optionalFunction(value, which, refusals) {
+        if (value === undefined || value === null) return null;
+        if (typeof value !== "function") refusals.push(MESSAGES.callback(which));
+        return value;
+    }
+
+    // The options of correct(), each read once, or why they cannot be used.
+    function correctionOptions(options) {
+        if (options === null || typeof options !== "object") return { refusal: MESSAGES.options };
+        let o;
+        try {
+            o = {
+                name: options.name,
+                size: options.size,
+                read: options.read,
+                readInto: options.readInto,
+                write: options.write,
+                matrix: options.matrix,
+                statistics: Boolean(options.statistics),
+                factors: Boolean(options.factors),
+                decimalSeparator: options.decimalSeparator,
+                progress: options.progress,
+                cancelled: options.cancelled,
+            };
+        } catch (e) {
+            return { refusal: MESSAGES.optionsUnreadable + messageOf(e) };
+        }
+        const refusals = [];
+        if (typeof o.name !== "string") refusals.push(MESSAGES.name);
+        if (!Number.isSafeInteger(o.size) || o.size < 0) refusals.push(MESSAGES.size);
+        o.readInto = optionalFunction(o.readInto, "readInto", refusals);
+        o.read = optionalFunction(o.read, "read", refusals);
+        if (!o.read && !o.readInto) refusals.push(MESSAGES.reader);
+        if (typeof o.write !== "function") refusals.push(MESSAGES.writer);
+        o.progress = optionalFunction(o.progress, "progress", refusals);
+        o.cancelled = optionalFunction(o.cancelled, "cancelled", refusals);
+        o.separator = separatorBytes(o.decimalSeparator);
+        if (!o.separator) refusals.push(MESSAGES.separator);
+        if (refusals.length === 0) {
+            let matrix;
+            try {
+                matrix = matrixValues(o.matrix);
+            } catch (e) {
+                matrix = { why: messageOf(e) };
+            }
+            if (matrix.why) refusals.push(MESSAGES.matrix(matrix.why));
+            o.matrix = matrix.values;
+        }
+        return refusals.length ? { refusal: refusals[0] } : { options: o };
+    }
+
+    async function create(options) {
+        const wasmModule = await compiledModule(options);
+        let core = instantiate(wasmModule);
+        let running = false;
+
+        // Runs one call of the core. `call` holds what the core asks JavaScript for
+        // (web/js_bridge.cpp); `inputs` the call's inputs by slot. Answers the core's
+        // status, or { failure } when the core could not run or stopped.
+        function run(entry, call, inputs, args) {
+            if (running) return { failure: MESSAGES.busy, origin: "usage" };
+            if (!core) {
+                try {
+                    core = instantiate(wasmModule);
+                } catch (e) {
+                    return { failure: MESSAGES.coreMissing + messageOf(e), origin: "memory" };
+                }
+            }
+            running = true;
+            const c = core;
+            call.inputSize = (slot) => inputs[slot].length;
+            call.input = (slot, pointer) => {
+                c.HEAPU8.set(inputs[slot], pointer);
+                return DONE;
+            };
+            c.kalvenorCall = call;
+            try {
+                return { status: c[entry](...args), heap: c };
+            } catch (e) {
+                // A fault inside the core: what it holds can no longer be trusted.
+                try {
+                    core = instantiate(wasmModule);
+                } catch (ignored) {
+                    core = null;
+                }
+                return { failure: MESSAGES.coreStopped(messageOf(e)), origin: "internal" };
+            } finally {
+                delete c.kalvenorCall;
+                running = false;
+            }
+        }
+
+        // Takes over the result the core hands: its JSON text and its numbers.
+        function receiver(call) {
+            call.result = (json, jsonLength, cells, cellCount, values, valueCount) => {
+                const heap = call.heap();
+                const text = new TextDecoder().decode(heap.HEAPU8.subarray(json, json + jsonLength));
+                call.received = {
+                    data: JSON.parse(text),
+                    cells: new Int16Array(heap.HEAP16.buffer, cells, cellCount).slice(),
+                    values: new Float64Array(heap.HEAPF64.buffer, values, valueCount).slice(),
+                };
+                return DONE;
+            };
+        }
+
+        function readMatrix(bytes, decimalSeparator, name) {
+            try {
+                const data = asBytes(bytes);
+                if (!data) return Types.matrixRefused(MESSAGES.bytes, "usage");
+                const separator = separatorBytes(decimalSeparator);
+                if (!separator) return Types.matrixRefused(MESSAGES.separator, "usage");
+                if (name === undefined || name === null) name = DEFAULT_MATRIX_NAME;
+                if (typeof name !== "string") return Types.matrixRefused(MESSAGES.name, "usage");
+
+                const call = { heap: () => core };
+                receiver(call);
+                const inputs = [];
+                inputs[NAME] = new TextEncoder().encode(name);
+                inputs[SEPARATOR] = separator;
+                inputs[BYTES] = data;
+                const ran = run("_kalvenor_read_matrix", call, inputs, [data.length]);
+                if (ran.failure) return Types.matrixRefused(ran.failure, ran.origin);
+                if (!call.received) return Types.matrixRefused(MESSAGES.outOfMemory, "memory");
+                const result = call.received.data;
+                if (result.ok) result.values = call.received.values;
+                return result;
+            } catch (e) {
+                return Types.matrixRefused(MESSAGES.unexplained + messageOf(e), "internal");
+            }
+        }
+
+        function correct(options) {
+            try {
+                const checked = correctionOptions(options);
+                if (checked.refusal) return Types.correctionEnded("failed", checked.refusal, "usage");
+                const o = checked.options;
+
+                const decoder = new TextDecoder();
+                const factorParts = [];
+                let thrown = null;  // the message of the first caller's function that threw
+                const failed = (which, e) => {
+                    if (thrown === null) thrown = messageOf(e) || MESSAGES.threw(which);
+                    return FAILED;
+                };
+                const call = { heap: () => core };
+                receiver(call);
+                call.read = (offset, pointer, n) => {
+                    try {
+                        const heap = call.heap().HEAPU8;
+                        if (o.readInto) return o.readInto(offset, heap.subarray(pointer, pointer + n)) === n ? DONE : NOT_AS_ASKED;
+                        const bytes = o.read(offset, n);
+                        if (!(bytes instanceof Uint8Array) || bytes.length !== n) return NOT_AS_ASKED;
+                        call.heap().HEAPU8.set(bytes, pointer);
+                        return DONE;
+                    } catch (e) {
+                        return failed("read", e);
+                    }
+                };
+                call.write = (pointer, n) => {
+                    try {
+                        // A copy of the caller's own, to keep: the core reuses its buffers.
+                        o.write(call.heap().HEAPU8.slice(pointer, pointer + n));
+                        return DONE;
+                    } catch (e) {
+                        return failed("write", e);
+                    }
+                };
+                call.factors = (pointer, n) => {
+                    factorParts.push(decoder.decode(call.heap().HEAPU8.subarray(pointer, pointer + n), { stream: true }));
+                    return DONE;
+                };
+                call.progress = (done, total) => {
+                    try {
+                        if (o.progress) o.progress(done, total);
+                        return o.cancelled && o.cancelled() ? NOT_AS_ASKED : DONE;
+                    } catch (e) {
+                        return failed(o.progress ? "progress" : "cancelled", e);
+                    }
+                };
+
+                const inputs = [];
+                inputs[NAME] = new TextEncoder().encode(o.name);
+                inputs[SEPARATOR] = o.separator;
+                inputs[MATRIX] = new Uint8Array(o.matrix.buffer);
+                const ran = run("_kalvenor_correct", call, inputs,
+                                [o.size, o.statistics ? 1 : 0, o.factors ? 1 : 0]);
+                if (ran.failure) return Types.correctionEnded("failed", ran.failure, ran.origin);
+                if (!call.received) return Types.correctionEnded("failed", MESSAGES.outOfMemory, "memory");
+
+                const result = call.received.data;
+                if (result.errorOrigin === "callback") {
+                    if (thrown !== null) result.error = thrown;
+                    else result.errorOrigin = "internal";
+                }
+                result.factors = o.factors && result.state === "done"
+                    ? factorParts.join("") + decoder.decode() : "";
+                // Every disc's grains are a view of one array of [grain, row, column]
+                // triples: cheap to make, and cloned once when a worker posts the result.
+                const cells = call.received.cells;
+                for (const disc of result.discs) {
+                    const [first, count] = disc.grains;
+                    disc.grains = cells.subarray(first * 3, (first + count) * 3);
+                }
+                return result;
+            } catch (e) {
+                return Types.correctionEnded("failed", MESSAGES.unexplained + messageOf(e), "internal");
+            }
+        }
+
+        // Bytes the core's memory has grown to: it never shrinks, so this is its peak.
+        function heapBytes() {
+            return core ? core.HEAPU8.buffer.byteLength : 0;
+        }
+
+        return { readMatrix, correct, heapBytes };
+    }
+
+    const api = { create };
+    if (typeof module === "object" && module.exports) {
+        module.exports = api;
+    } else {
+        root.KalvenorCore = api;
+    }
+})(typeof self !== "undefined" ? self : globalThis);

@@ -2,7 +2,10 @@
 // A small JSON writer for the results handed from the WebAssembly core to
 // JavaScript: objects, arrays, strings, integers and doubles, written in order.
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,22 +40,27 @@ class JsonText {
         text_ += b ? "true" : "false";
         return *this;
     }
-    JsonText& value(std::int64_t n) {
+    template <std::integral T>
+    requires(!std::same_as<T, bool>) JsonText& value(T n) {
         separate();
         text_ += std::to_string(n);
         return *this;
     }
-    JsonText& value(std::uint64_t n) {
-        separate();
-        text_ += std::to_string(n);
-        return *this;
-    }
-    JsonText& value(std::int32_t n) { return value(static_cast<std::int64_t>(n)); }
-    // Read back exactly by JavaScript's own number parsing.
+    // Read back exactly by JavaScript's own number parsing. JSON has no infinities
+    // and no NaN: those are written as null.
     JsonText& value(double d) {
         separate();
-        text_ += shortest_text(d);
+        text_ += std::isfinite(d) ? shortest_text(d) : "null";
         return *this;
+    }
+    JsonText& null() {
+        separate();
+        text_ += "null";
+        return *this;
+    }
+    template <typename T>
+    JsonText& value(const std::optional<T>& v) {
+        return v ? value(*v) : null();
     }
 
     const std::string& text() const { return text_; }

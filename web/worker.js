@@ -1,13 +1,9 @@
 // The page's worker: runs one job of the core (read a matrix, or correct one file)
-// off the page's thread. The core's script comes before this one in the same Blob,
-// so `KalvenorCore` is a global here.
-//
-// Messages in:  { type: "matrix", bytes, decimalSeparator }
-//               { type: "correct", file, matrix, statistics, factors, decimalSeparator }
-// Messages out: { type: "matrix", result }
-//               { type: "progress", done, total }
-//               { type: "result", result, blob }   (blob: the corrected file when done)
-//               { type: "fatal", message }         (the core could not run at all)
+// off the page's thread, with the core the page compiled once and sent along. The
+// messages are the types MatrixJob and CorrectionJob in, ProgressMessage,
+// MatrixMessage, CorrectionMessage and FatalMessage out (web/types.js). types.js,
+// the core's script and core_api.js come before this one in the same Blob, so
+// `KalvenorCore` is a global here.
 "use strict";
 
 // The corrected bytes are gathered into slices of this size before each becomes a
@@ -16,23 +12,17 @@
 const SLICE_BYTES = 1 << 20;
 const PROGRESS_INTERVAL_MS = 100;
 
-let core_promise = null;
-
-function core() {
-    if (!core_promise) core_promise = KalvenorCore.create();
-    return core_promise;
-}
-
 function collector() {
     const parts = [];
     let slice = new Uint8Array(SLICE_BYTES);
     let used = 0;
     return {
+        // `chunk` is ours to keep: the core's API hands over copies.
         write(chunk) {
             let from = 0;
             while (from < chunk.length) {
                 if (used === 0 && chunk.length - from >= SLICE_BYTES) {
-                    // A whole slice or more: copy it out in one go.
+                    // A whole slice or more: a part of its own.
                     const whole = chunk.length - from - ((chunk.length - from) % SLICE_BYTES);
                     parts.push(new Blob([chunk.subarray(from, from + whole)]));
                     from += whole;
@@ -57,61 +47,49 @@ function collector() {
     };
 }
 
-// The fields of a pass's result that the page uses, copied one by one: the result
-// may carry more (such as functions) than a message can hold.
-const RESULT_FIELDS = ["state", "correctedName", "reportName", "factorsName", "stdout", "warnings",
-                       "error", "counts", "report", "factors", "discs", "positions", "outliers"];
-
-const MATRIX_FIELDS = ["ok", "values", "min", "max", "mean", "centre", "summary", "error"];
-
-function plain(result, fields) {
-    const copy = {};
-    for (const key of fields) if (result[key] !== undefined) copy[key] = result[key];
-    return copy;
+// The function that reads `length` bytes at `offset` of the job's data file.
+function reader_of(source) {
+    if (source.kind === "file") {
+        const reader = new FileReaderSync();
+        const file = source.file;
+        return (offset, length) => new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + length)));
+    }
+    throw new Error("unknown kind of byte source: " + source.kind);
 }
 
-function correct(c, msg) {
-    const file = msg.file;
-    const reader = new FileReaderSync();
+/** @param {CorrectionJob} job */
+function correct(core, job) {
     const out = collector();
     let last_progress = 0;
-    const result = c.correct({
-        name: file.name,
-        size: file.size,
-        read(offset, length) {
-            return new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + length)));
-        },
-        write(chunk) {
-            out.write(chunk);
-        },
-        matrix: msg.matrix,
-        statistics: msg.statistics,
-        factors: msg.factors,
-        decimalSeparator: msg.decimalSeparator,
+    const result = core.correct({
+        name: job.name,
+        size: job.source.file.size,
+        read: reader_of(job.source),
+        write: (chunk) => out.write(chunk),
+        matrix: job.matrix,
+        statistics: job.statistics,
+        factors: job.factors,
+        decimalSeparator: job.decimalSeparator,
         progress(done, total) {
             const now = performance.now();
             if (now - last_progress < PROGRESS_INTERVAL_MS) return;
             last_progress = now;
             self.postMessage({ type: "progress", done, total });
         },
-        // Cancelling ends this worker from the page: a synchronous pass cannot
-        // receive a message, so there is nothing to poll here.
-        cancelled() {
-            return false;
-        },
+        // The page cancels by ending this worker: a pass that runs to its end
+        // without a break cannot receive a message to poll here.
     });
-    const blob = result.state === "done" ? out.blob() : null;
-    self.postMessage({ type: "result", result: plain(result, RESULT_FIELDS), blob });
+    self.postMessage({ type: "correction", result, corrected: result.state === "done" ? out.blob() : null });
 }
 
 self.onmessage = async (event) => {
-    const msg = event.data;
+    const job = event.data;
     try {
-        const c = await core();
-        if (msg.type === "matrix") {
-            self.postMessage({ type: "matrix", result: plain(c.readMatrix(msg.bytes, msg.decimalSeparator), MATRIX_FIELDS) });
-        } else if (msg.type === "correct") {
-            correct(c, msg);
+        const core = await KalvenorCore.create({ module: job.module });
+        if (job.type === "matrix") {
+            self.postMessage({ type: "matrix", result: core.readMatrix(job.bytes, job.decimalSeparator, job.name) });
+        } else if (job.type === "correct") {
+            correct(core, job);
         }
     } catch (e) {
         self.postMessage({ type: "fatal", message: String((e && e.message) || e) });

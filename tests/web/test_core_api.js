@@ -15,6 +15,7 @@ const path = require('node:path');
 const {execFileSync, spawnSync} = require('node:child_process');
 
 const coreApi = require(path.resolve(process.env.KALVENOR_CORE_API));
+const types = require('./result_types.js').load(path.join(__dirname, '../../web/types.js'));
 const bin = path.resolve(process.env.KALVENOR_NATIVE_BIN);
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kalvenor-core-api-'));
 process.on('exit', () => fs.rmSync(dir, {recursive: true, force: true}));
@@ -47,6 +48,7 @@ function correct(core, name, matrix, options = {}) {
       decimalSeparator: options.separator || '.',
       cancelled: options.cancelled,
     });
+    assert.deepStrictEqual(types.problems(result, 'CorrectionResult'), []);
     result.bytes = Buffer.concat(parts);
     return result;
   } finally {
@@ -69,6 +71,7 @@ test.before(async () => {
   demo('matrix', file('m.csv'));
   const read = core.readMatrix(fs.readFileSync(file('m.csv')), '.');
   assert.ok(read.ok, read.error);
+  assert.deepStrictEqual(types.problems(read, 'MatrixResult'), []);
   matrix = read.values;
 });
 
@@ -91,27 +94,34 @@ test('corrected files, reports and factors tables equal kalvenor-cli\'s', () => 
         const out = r.out.split('\n');
         assert.deepStrictEqual(api.stdout, [out[0].replace(file(corrected), corrected), out[1]],
             label);
-        assert.deepStrictEqual(api.warnings, cliLines(r.err, name), label);
+        assert.deepStrictEqual(api.warnings.map((w) => w.text), cliLines(r.err, name), label);
+        assert.strictEqual(api.summary.text, out[1], label);
         if (statistics) {
           const report = read(api.reportName).toString();
           assert.strictEqual(api.reportName, corrected.replace(/\.[^.]*$/, '_statistics.csv'));
           // A browser knows no folder: its report names the file alone.
           assert.strictEqual(api.report, report.replace(`BIN file: ${file(name)}\r\n`,
               `BIN file: ${name}\r\n`), label);
-          // One position per disc group, in file order, as the discs list them.
-          assert.strictEqual(api.positions.length, api.counts.groups, label);
-          api.positions.forEach((p, i) => {
-            assert.deepStrictEqual([p.pos, p.run, p.zet],
-                [api.discs[i].position, api.discs[i].run, api.discs[i].set], label);
-            assert.ok(Number.isFinite(p.x) && Number.isFinite(p.y) && p.a > -135 && p.a < 45);
-          });
+          // Each position holds its disc groups in file order, as the discs list them.
+          const positions = api.statistics.positions;
+          assert.deepStrictEqual(positions.map((p) => p.position),
+              [...new Set(api.discs.map((d) => d.position))].sort((a, b) => a - b), label);
+          for (const p of positions) {
+            assert.deepStrictEqual(p.discs.map((d) => [d.run, d.set]),
+                api.discs.filter((d) => d.position === p.position).map((d) => [d.run, d.set]), label);
+            assert.ok(p.discs.every((d) => Number.isFinite(d.x) && d.a > -135 && d.a < 45), label);
+            // The report titles exactly the outlier positions "[Pn]".
+            assert.strictEqual(p.lines[1][0], p.outlier ? `[P${p.position}]` : `P${p.position}`, label);
+            assert.strictEqual(report.includes(`\r\n[P${p.position}],x,`), p.outlier, label);
+          }
         } else {
           assert.strictEqual(api.report, '', label);
+          assert.strictEqual(api.statistics, null, label);
         }
         if (factors) {
           assert.strictEqual(api.factors, read(api.factorsName).toString(), label);
           // Each disc's grains sit in the cells the factors table names for them.
-          assert.strictEqual(api.discs.length, api.counts.groups, label);
+          assert.strictEqual(api.discs.length, api.summary.groups, label);
           const cellOf = new Map();
           for (const line of api.factors.trim().split('\n').slice(1)) {
             const f = line.split(',');
@@ -144,8 +154,15 @@ test('a comma as separator reads full stops and changes only the overall values 
       file('c.binx'));
   assert.strictEqual(r.status, 0, r.err);
   const api = correct(core, 'c.binx', comma.values, {statistics: true, separator: ','});
-  assert.strictEqual(api.report,
-      read('c_UniCorr_statistics.csv').toString().replace(file('c.binx'), 'c.binx'));
+  const report = read('c_UniCorr_statistics.csv').toString().replace(file('c.binx'), 'c.binx');
+  assert.strictEqual(api.report, report);
+  // The overall values as the report writes them, one item each, although the
+  // line's plain joining makes each value two fields.
+  const values = api.statistics.overall.lines[3];
+  assert.strictEqual(values.length, 9);
+  assert.ok(values.slice(3).every((v) => v === '' || /^-?\d+(,\d{3}|(,\d)?E\d{3})$|^\d+$/.test(v)), values);
+  assert.strictEqual(values.join(','), report.split('\r\n')[3]);
+  assert.strictEqual(values[5], String(api.statistics.overall.count));
 });
 
 test('failures carry kalvenor-cli\'s texts, byte offsets included', () => {
@@ -172,6 +189,7 @@ test('failures carry kalvenor-cli\'s texts, byte offsets included', () => {
     assert.strictEqual(r.status, 1, name);
     const api = correct(core, name, matrix, {statistics: true});
     assert.strictEqual(api.state, 'failed', name);
+    assert.strictEqual(api.errorOrigin, 'file', name);
     assert.deepStrictEqual([api.error], cliLines(r.err, name), name);
     assert.deepStrictEqual(api.stdout, [], name);
   }
@@ -186,6 +204,7 @@ test('failures carry kalvenor-cli\'s texts, byte offsets included', () => {
     assert.strictEqual(r.status, 1, name);
     const api = core.readMatrix(read(name), '.');
     assert.strictEqual(api.ok, false, name);
+    assert.deepStrictEqual(types.problems(api, 'MatrixResult'), []);
     assert.deepStrictEqual([api.error], cliLines(r.err, name), name);
   }
 });
@@ -200,4 +219,18 @@ test('a pass can be cancelled, and the core stays small at any file size', () =>
   assert.strictEqual(done.state, 'done');
   assert.strictEqual(done.bytes.length, fs.statSync(file('big.binx')).size);
   assert.ok(core.heapBytes() < 64 * 1024 * 1024, `heap ${core.heapBytes()}`);
+});
+
+test('the stand-in of the core for working on the page answers with the same types', async () => {
+  const fake = await require('./fake_core.js').create();
+  const m = fake.readMatrix(fs.readFileSync(file('m.csv')), '.');
+  assert.deepStrictEqual(types.problems(m, 'MatrixResult'), []);
+  assert.deepStrictEqual(types.problems(fake.readMatrix(new Uint8Array(3), '.'), 'MatrixResult'), []);
+  demo('binfile', file('fake.bin'), '--version', '3');
+  const bytes = read('fake.bin');
+  for (const [statistics, factors] of [[true, true], [false, false]]) {
+    const r = fake.correct({name: 'fake.bin', size: bytes.length, read: (o, n) => bytes.subarray(o, o + n),
+                            write() {}, matrix: m.values, statistics, factors});
+    assert.deepStrictEqual(types.problems(r, 'CorrectionResult'), []);
+  }
 });

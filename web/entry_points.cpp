@@ -1,0 +1,188 @@
+// The WebAssembly core's entry points, called by web/core_api.js. Each takes plain
+// numbers and asks JavaScript for the rest of its inputs (web/js_bridge.hpp). Each
+// hands one result over and answers 0, or answers 1 when not even that was possible
+// (memory ran out while the result was being written). Nothing is ever thrown out
+// of them: every error, a caller's function that threw included, ends as a result.
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "binfile/correction_pass.hpp"
+#include "binfile/pass_messages.hpp"
+#include "matrix/file_bytes.hpp"
+#include "matrix/matrix_messages.hpp"
+#include "matrix/matrix_reader.hpp"
+#include "runtime/decimal_separator.hpp"
+#include "runtime/run_error.hpp"
+#include "runtime/utf8.hpp"
+#include "web/disc_pictures.hpp"
+#include "web/js_bridge.hpp"
+#include "web/js_byte_io.hpp"
+#include "web/result_json.hpp"
+
+namespace kalvenor::web {
+
+namespace {
+
+constexpr std::string_view kOutOfMemory = "Out of memory";
+constexpr std::string_view kUnknownError = "The core failed for a reason it cannot name";
+constexpr std::string_view kSeparatorLead = "The decimal separator ";
+
+// The caller asked the pass to stop, at a progress report.
+struct Cancelled {};
+
+// A failure for the error in flight, which its caller rethrows inside a try block.
+Failure failure_in_flight() {
+    try {
+        throw;
+    } catch (const RunError& e) {
+        return {located_message(e), ErrorOrigin::File};
+    } catch (const CallbackFailed&) {
+        // JavaScript puts the message of what the caller's function threw here.
+        return {"", ErrorOrigin::Callback};
+    } catch (const std::bad_alloc&) {
+        return {std::string(kOutOfMemory), ErrorOrigin::Memory};
+    } catch (const std::exception& e) {
+        return {e.what(), ErrorOrigin::Internal};
+    } catch (...) {
+        return {std::string(kUnknownError), ErrorOrigin::Internal};
+    }
+}
+
+// The decimal separator the caller gave, or why it cannot be one.
+std::optional<char32_t> separator_input(Failure& refusal) {
+    const std::string text = input_text(Input::Separator);
+    const std::string why = decimal_separator_refusal(text);
+    if (!why.empty()) {
+        refusal = {std::string(kSeparatorLead) + why, ErrorOrigin::Usage};
+        return std::nullopt;
+    }
+    return decode_single_utf8(text);
+}
+
+int hand(const std::string& json, std::span<const std::int16_t> cells = {},
+         std::span<const double> values = {}) {
+    try {
+        hand_result(json, cells, values);
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+template <typename MakeJson>
+int hand_made(MakeJson make_json) {
+    try {
+        return hand(make_json());
+    } catch (...) {
+        return 1;
+    }
+}
+
+int read_matrix(double size) {
+    Failure failure;
+    try {
+        const std::string name = input_text(Input::Name);
+        if (size > static_cast<double>(kMaxMatrixFileBytes)) {
+            // As kalvenor-cli refuses it, without reading a byte.
+            return hand(matrix_failure_json(
+                {msg::matrix_file_too_large(std::filesystem::path(name)), ErrorOrigin::File}));
+        }
+        const std::optional<char32_t> separator = separator_input(failure);
+        if (!separator) return hand(matrix_failure_json(failure));
+        std::string bytes(input_size(Input::Bytes), '\0');
+        if (!bytes.empty()) copy_input(Input::Bytes, bytes.data());
+        const auto matrix =
+            std::make_unique<CorrectionMatrix>(parse_correction_matrix(bytes, *separator));
+        std::vector<double> values;
+        values.reserve(kMatrixSize * kMatrixSize);
+        for (const auto& row : *matrix)
+            values.insert(values.end(), row.begin(), row.end());
+        return hand(matrix_json(*matrix), {}, values);
+    } catch (...) {
+        failure = failure_in_flight();
+    }
+    return hand_made([&] { return matrix_failure_json(failure); });
+}
+
+int correct(double size, bool statistics, bool factors) {
+    PassEnding ending;
+    ending.statistics = statistics;
+    DiscPictures pictures;
+    try {
+        const std::string name = input_text(Input::Name);
+        const std::optional<char32_t> separator = separator_input(ending.failure);
+        if (!separator) return hand(correction_json(ending));
+        if (input_size(Input::Matrix) != sizeof(CorrectionMatrix)) throw CallbackFailed{};
+        const auto matrix = std::make_unique<CorrectionMatrix>();
+        copy_input(Input::Matrix, matrix->data());
+
+        CorrectionOptions options{.statistics = statistics, .decimal_separator = *separator};
+        options.progress = [](std::uint64_t done, std::uint64_t total) {
+            if (report_progress(done, total)) throw Cancelled{};
+        };
+        pictures.watch(options);
+        JsSource source(static_cast<std::uint64_t>(size));
+        JsSink sink;
+        const auto open_outputs = [&](BinRecordLayout layout) {
+            ending.corrected_name = corrected_file_path(name, layout).string();
+            PassOutputs outputs{.corrected = &sink};
+            if (factors) outputs.factors = [](std::string_view chunk) { write_factors(chunk); };
+            return outputs;
+        };
+        ending.outcome = correct_records(source, open_outputs, *matrix, options, name);
+        switch (ending.outcome.kind) {
+            case CorrectionOutcome::Kind::Corrected:
+                ending.state = PassEnding::State::Done;
+                ending.pictures = &pictures;
+                break;
+            case CorrectionOutcome::Kind::UnsupportedVersion:
+                ending.failure = {msg::unsupported_version(ending.outcome.version),
+                                  ErrorOrigin::File};
+                break;
+            case CorrectionOutcome::Kind::IncompleteDiscGroup:
+                ending.failure = {
+                    located_message(
+                        RunError(msg::kIncompleteDiscGroup).at_offset(ending.outcome.group_offset)),
+                    ErrorOrigin::File};
+                break;
+        }
+        return hand(correction_json(ending), pictures.cells());
+    } catch (const Cancelled&) {
+        ending.state = PassEnding::State::Cancelled;
+    } catch (...) {
+        ending.state = PassEnding::State::Failed;
+        ending.failure = failure_in_flight();
+    }
+    // What the pass made goes with it: a failed pass hands nothing else over.
+    ending.outcome = CorrectionOutcome();
+    ending.pictures = nullptr;
+    return hand_made([&] { return correction_json(ending); });
+}
+
+}  // namespace
+
+}  // namespace kalvenor::web
+
+extern "C" {
+
+// Reads a matrix file of `size` bytes (JavaScript holds them, its name and the
+// decimal separator).
+EMSCRIPTEN_KEEPALIVE int kalvenor_read_matrix(double size) {
+    return kalvenor::web::read_matrix(size);
+}
+
+// Corrects a data file of `size` bytes that JavaScript reads for the core.
+EMSCRIPTEN_KEEPALIVE int kalvenor_correct(double size, int statistics, int factors) {
+    return kalvenor::web::correct(size, statistics != 0, factors != 0);
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+#pragma once
+// The results the core hands to JavaScript, as JSON. Their fields are those of the
+// result types defined in web/types.js (CorrectionResult, MatrixResult), which
+// core_api.js completes with what arrives beside the text (the factors table, the
+// grains' cells, the matrix values).
+
+#include <string>
+#include <string_view>
+
+#include "binfile/correction_pass.hpp"
+#include "matrix/correction_matrix.hpp"
+#include "web/disc_pictures.hpp"
+
+namespace kalvenor::web {
+
+// Where a failure came from: the file's content or its reading as kalvenor-cli
+// words it, the call's arguments, a function of the caller, memory, or a fault of
+// the core itself.
+enum class ErrorOrigin { File, Usage, Callback, Memory, Internal };
+
+struct Failure {
+    std::string error;
+    ErrorOrigin origin = ErrorOrigin::File;
+};
+
+// How a pass ended, with what it made.
+struct PassEnding {
+    enum class State { Done, Failed, Cancelled };
+    State state = State::Failed;
+    Failure failure;             // Failed
+    std::string corrected_name;  // known once the file's version was read
+    bool statistics = false;     // the statistics were asked for
+    CorrectionOutcome outcome;   // Done: what the pass did
+    const DiscPictures* pictures = nullptr;
+};
+
+std::string correction_json(const PassEnding& ending);
+
+std::string matrix_json(const CorrectionMatrix& matrix);
+std::string matrix_failure_json(const Failure& failure);
+
+}  // namespace kalvenor::web

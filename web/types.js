@@ -1,0 +1,325 @@
+// The types that cross between the core, its JavaScript API (core_api.js), the page's
+// workers (worker.js), the page and the test stand-in of the core: the results of
+// reading a matrix and of correcting a file, and the messages between the page and
+// a worker. Each field is defined here and nowhere else; the builders below make the
+// results that JavaScript itself makes (a call refused before it reached the core, a
+// core that could not run). The core writes the rest with the same fields, and the
+// tests check every result against these definitions.
+//
+// This file runs under node (require) and in front of the scripts that use it in a
+// worker and in the page, where it defines `KalvenorTypes`.
+"use strict";
+
+/**
+ * Where a failure came from:
+ * - "file": the file itself (its content, its size, its reading), worded exactly as
+ *   kalvenor-cli words it;
+ * - "usage": the call's arguments (a matrix that is not 119 x 119 numbers, a decimal
+ *   separator that cannot be one, a call made while another runs);
+ * - "callback": one of the caller's functions threw; the error is its message;
+ * - "memory": the core's memory could not grow far enough;
+ * - "internal": the core or the page's machinery failed.
+ * @typedef {"file"|"usage"|"callback"|"memory"|"internal"} ErrorOrigin
+ */
+
+/**
+ * One cell of the matrix with its place.
+ * @typedef {Object} MatrixCellValue
+ * @property {number|null} value  null where the value is no finite number
+ * @property {number} row     0 to 118
+ * @property {number} column  0 to 118
+ */
+
+/**
+ * A matrix file that was read.
+ * @typedef {Object} MatrixRead
+ * @property {true} ok
+ * @property {string} error             always ""
+ * @property {null} errorOrigin
+ * @property {Float64Array} values      119 * 119 factors, row after row: values[row * 119 + column]
+ * @property {MatrixCellValue} min      the first smallest factor in row order
+ * @property {MatrixCellValue} max      the first largest factor in row order
+ * @property {number|null} mean
+ * @property {number|null} centre       the factor at (59, 59)
+ * @property {string} summary           exactly what `kalvenor-cli matrix FILE` prints on stdout
+ */
+
+/**
+ * A matrix file that was not read.
+ * @typedef {Object} MatrixRefused
+ * @property {false} ok
+ * @property {string} error             "file": exactly what `kalvenor-cli matrix FILE`
+ *                                      prints on stderr after "FILE: "
+ * @property {ErrorOrigin} errorOrigin
+ */
+
+/** @typedef {MatrixRead|MatrixRefused} MatrixResult */
+
+/**
+ * What a pass did, in numbers and as kalvenor-cli's summary line.
+ * @typedef {Object} PassSummary
+ * @property {number} corrected   records whose dose was multiplied
+ * @property {number} groups      disc groups accepted
+ * @property {number} unchanged   records copied as they are
+ * @property {string} text        "2400 single-grain records corrected in 24 disc groups, 48 records copied unchanged"
+ */
+
+/**
+ * A disc named by its records' run, set and position.
+ * @typedef {Object} DiscKey
+ * @property {number} run
+ * @property {number} set
+ * @property {number} position
+ */
+
+/**
+ * Nothing was corrected: the file holds no single-grain records with data.
+ * @typedef {Object} NothingCorrectedWarning
+ * @property {"nothing-corrected"} kind
+ * @property {string} text        as kalvenor-cli prints it after "<path>: "
+ */
+
+/**
+ * Single-grain records of one disc were corrected with the geometry of another
+ * disc's group (their own disc has no disc group there).
+ * @typedef {Object} BorrowedGeometryWarning
+ * @property {"borrowed-geometry"} kind
+ * @property {string} text        as kalvenor-cli prints it after "<path>: "
+ * @property {DiscKey} records    the disc the records belong to
+ * @property {DiscKey} group      the disc group whose geometry they took
+ * @property {number} groupOffset byte offset of that group's grain-1 record
+ * @property {number} count       how many records
+ */
+
+/** @typedef {NothingCorrectedWarning|BorrowedGeometryWarning} PassWarning */
+
+/**
+ * A disc group the pass accepted, for the pictures.
+ * @typedef {Object} DiscPicture
+ * @property {number} run
+ * @property {number} set
+ * @property {number} position
+ * @property {number} offset          byte offset of its grain-1 record
+ * @property {number} centreX
+ * @property {number} centreY
+ * @property {number} cornerSpacing
+ * @property {Int16Array} grains      [grain, row, column] for each single-grain record
+ *                                    of this disc corrected with its geometry (the first
+ *                                    200; of the first 1000 discs)
+ */
+
+/**
+ * One disc of a carousel position, as the report lists it.
+ * @typedef {Object} PositionDisc
+ * @property {number} run
+ * @property {number} set
+ * @property {number} x       centre, rescaled by the disc's corner spacing
+ * @property {number} y
+ * @property {number} a       rotation in degrees, -135 to 45
+ */
+
+/**
+ * Mean, standard error and standard deviation.
+ * @typedef {Object} SpreadNumbers
+ * @property {number} mean
+ * @property {number} se
+ * @property {number} sd
+ */
+
+/**
+ * The outlier test on one axis of a position's centres.
+ * @typedef {Object} AxisTest
+ * @property {number|null} ratio  the farthest disc's distance from the mean in SDs;
+ *                                null when the values do not vary at all
+ * @property {number} disc        index in the position's discs of the farthest disc
+ * @property {boolean} outlier    ratio above the critical value
+ */
+
+/**
+ * The outlier test (Grubbs, 1 %) of a position.
+ * @typedef {Object} OutlierTest
+ * @property {number} critical    the critical value for the position's disc count
+ * @property {AxisTest} x
+ * @property {AxisTest} y
+ */
+
+/**
+ * A position's statistics (five or more discs).
+ * @typedef {Object} PositionNumbers
+ * @property {SpreadNumbers} x
+ * @property {SpreadNumbers} y
+ * @property {SpreadNumbers} angle
+ * @property {SpreadNumbers} diff    of the changes of angle
+ * @property {number|null} t         t-test of the changes of angle; null when they do not vary
+ * @property {number|null} p
+ * @property {OutlierTest} outlierTest
+ */
+
+/**
+ * One carousel position of the report.
+ * @typedef {Object} PositionReport
+ * @property {number} position         1 to 48
+ * @property {boolean} outlier         the report titles it "[Pn]"
+ * @property {PositionDisc[]} discs    in file order
+ * @property {number[]} differences    each disc's change of angle from the one before
+ * @property {PositionNumbers|null} statistics   null with fewer than five discs
+ * @property {string[][]} lines        the report's five lines of this position
+ *                                     (label, x, y, angle, "1st diff angle"), each as its
+ *                                     items, every number written as the report writes it
+ */
+
+/**
+ * The t-test over the changes of angle of every position that passed.
+ * @typedef {Object} OverallReport
+ * @property {number} count        N, the accepted changes of angle
+ * @property {number} mean
+ * @property {number} se
+ * @property {number} sd
+ * @property {number|null} t
+ * @property {number|null} p
+ * @property {string[][]} lines    the report's first four lines ("BIN file: ...", the
+ *                                 title, the headings, the values), each as its items;
+ *                                 a value keeps its decimal separator, also a comma
+ */
+
+/**
+ * The statistics report as data.
+ * @typedef {Object} StatisticsResult
+ * @property {PositionReport[]} positions   positions with discs, in increasing order
+ * @property {OverallReport|null} overall   null with five or fewer accepted changes
+ */
+
+/**
+ * How a correction ended and what it made.
+ * @typedef {Object} CorrectionResult
+ * @property {"done"|"failed"|"cancelled"} state
+ * @property {string} error              failed: the message ("file": exactly what
+ *                                       `kalvenor-cli correct` prints after "<path>: "); else ""
+ * @property {ErrorOrigin|null} errorOrigin   failed: where the failure came from; else null
+ * @property {string} correctedName      "run1_UniCorr.BIN" or ".binx"; "" before the version is known
+ * @property {string} reportName         "run1_UniCorr_statistics.csv"; "" likewise
+ * @property {string} factorsName        "run1_UniCorr_factors.csv"; "" likewise
+ * @property {string[]} stdout           done: the lines `kalvenor-cli correct` prints on
+ *                                       stdout for the file (the success line, the summary)
+ * @property {PassSummary|null} summary  done: what the pass did
+ * @property {PassWarning[]} warnings    done: the warnings kalvenor-cli prints on stderr
+ * @property {string} report             done with statistics: the report's text; its
+ *                                       "BIN file: " line names the file without a folder
+ * @property {string} factors            done with factors: the factors table
+ * @property {DiscPicture[]} discs       done: every accepted disc group, in file order
+ * @property {StatisticsResult|null} statistics   done with statistics: the report as data
+ */
+
+/**
+ * Where a worker reads the data file from. Today the worker reads the File itself;
+ * a source that the page feeds with slices it read (for engines whose workers
+ * cannot read a File) would be another kind of this type.
+ * @typedef {Object} FileSource
+ * @property {"file"} kind
+ * @property {File} file
+ */
+
+/**
+ * Page to worker: read a matrix file.
+ * @typedef {Object} MatrixJob
+ * @property {"matrix"} type
+ * @property {WebAssembly.Module|null} module   the core, compiled once by the page
+ *                                              (null: the worker has a stand-in)
+ * @property {Uint8Array} bytes
+ * @property {string} decimalSeparator
+ * @property {string} name
+ */
+
+/**
+ * Page to worker: correct one data file.
+ * @typedef {Object} CorrectionJob
+ * @property {"correct"} type
+ * @property {WebAssembly.Module|null} module
+ * @property {FileSource} source
+ * @property {string} name
+ * @property {Float64Array} matrix
+ * @property {boolean} statistics
+ * @property {boolean} factors
+ * @property {string} decimalSeparator
+ */
+
+/**
+ * Worker to page: how far the pass is.
+ * @typedef {Object} ProgressMessage
+ * @property {"progress"} type
+ * @property {number} done    bytes of the file done
+ * @property {number} total   the file's size
+ */
+
+/**
+ * Worker to page: the matrix job's result.
+ * @typedef {Object} MatrixMessage
+ * @property {"matrix"} type
+ * @property {MatrixResult} result
+ */
+
+/**
+ * Worker to page: the correction job's result.
+ * @typedef {Object} CorrectionMessage
+ * @property {"correction"} type
+ * @property {CorrectionResult} result
+ * @property {Blob|null} corrected    done: the corrected file
+ */
+
+/**
+ * Worker to page: the core could not run at all.
+ * @typedef {Object} FatalMessage
+ * @property {"fatal"} type
+ * @property {string} message
+ */
+
+const KalvenorTypes = (() => {
+    /**
+     * A matrix file that was not read.
+     * @param {string} error
+     * @param {ErrorOrigin} errorOrigin
+     * @returns {MatrixRefused}
+     */
+    function matrixRefused(error, errorOrigin) {
+        return { ok: false, error, errorOrigin };
+    }
+
+    /**
+     * A correction that ended without the core's result: refused before it began, or
+     * stopped by the page. `names` are the file's output names where known.
+     * @param {"failed"|"cancelled"} state
+     * @param {string} error
+     * @param {ErrorOrigin|null} errorOrigin
+     * @returns {CorrectionResult}
+     */
+    function correctionEnded(state, error, errorOrigin, names = {}) {
+        return {
+            state,
+            error,
+            errorOrigin,
+            correctedName: names.correctedName || "",
+            reportName: names.reportName || "",
+            factorsName: names.factorsName || "",
+            stdout: [],
+            summary: null,
+            warnings: [],
+            report: "",
+            factors: "",
+            discs: [],
+            statistics: null,
+        };
+    }
+
+    /**
+     * A correction the page's machinery could not run.
+     * @param {string} error
+     * @returns {CorrectionResult}
+     */
+    function correctionFailed(error, errorOrigin = "internal") {
+        return correctionEnded("failed", error, errorOrigin);
+    }
+
+    return { matrixRefused, correctionEnded, correctionFailed };
+})();
+
+if (typeof module === "object" && module.exports) module.exports = KalvenorTypes;
