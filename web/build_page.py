@@ -2,13 +2,18 @@
 """Writes the browser page as one self-contained HTML file.
 
     build_page.py --core-api web/core_api.js --core-module build-web/kalvenor_core.js \
+                  [--core-wasm build-web/kalvenor_core.wasm] \
                   --out build-web/kalvenor.html [--fake-core tests/web/fake_core.js]
 
-Everything the page needs goes inline: the HTML, the style sheet, the page script,
-and the worker's script (the core's module, the JavaScript API over it, then
-web/worker.js), which the page turns into a Blob URL. Nothing is fetched at run
-time, and the Content-Security-Policy names the hash of every inline script, so
-the page can run nothing else and reach no network.
+Everything the page needs goes inline: the HTML, the style sheet, the page's
+scripts (PAGE_SCRIPTS, joined in that order inside one function, so that each
+file's one name is seen by the files after it and by nothing outside), the core's
+WebAssembly as base64, which the page compiles once, and the worker's script
+(types.js, the core's module, the JavaScript API over it, then web/worker.js),
+which the page turns into a Blob URL. Nothing is fetched at run time, and the
+Content-Security-Policy names the hash of every inline script, so the page can run
+nothing else and reach no network. --core-wasm defaults to the module's name with
+.wasm.
 
 When the core's files are not there (yet) and --fake-core is given, the fake core
 stands in for both, and the page says so in its `kalvenor-core` meta tag, which
@@ -24,6 +29,28 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The page's scripts, each one concern, in the order in which they build on each
+# other: the shared types, element helpers, number formats, the drawing scene, the
+# pictures (matrix map, position plot, report table), failures and their hints,
+# downloads, the core's client, the matrix panel, the file card, the pictures'
+# view, and the wiring.
+PAGE_SCRIPTS = [
+    "types.js",
+    "dom.js",
+    "numbers.js",
+    "scene.js",
+    "matrix_map.js",
+    "position_plot.js",
+    "report_table.js",
+    "error_hints.js",
+    "downloads.js",
+    "core_client.js",
+    "matrix_panel.js",
+    "file_card.js",
+    "pictures.js",
+    "page.js",
+]
 
 
 def read(path):
@@ -49,11 +76,19 @@ def csp_hash(text):
     return "'sha256-" + base64.b64encode(digest).decode("ascii") + "'"
 
 
-def build(core_parts, core_kind, out):
-    worker_text = "\n;\n".join(core_parts + [read(os.path.join(HERE, "worker.js"))])
-    worker_script = "const KALVENOR_WORKER_SOURCE = " + script_literal(worker_text) + ";\n"
-    page_script = read(os.path.join(HERE, "page.js"))
-    scripts = [worker_script, page_script]
+def build(core_parts, wasm, core_kind, out):
+    worker_parts = [read(os.path.join(HERE, "types.js"))] + core_parts + [read(os.path.join(HERE, "worker.js"))]
+    worker_text = "\n;\n".join(worker_parts)
+    core_script = (
+        "const KALVENOR_WORKER_SOURCE = " + script_literal(worker_text) + ";\n"
+        + "const KALVENOR_CORE_WASM = " + script_literal(base64.b64encode(wasm).decode("ascii")) + ";\n"
+    )
+    page_script = (
+        "(() => {\n\"use strict\";\n"
+        + "\n".join(read(os.path.join(HERE, name)) for name in PAGE_SCRIPTS)
+        + "\n})();\n"
+    )
+    scripts = [core_script, page_script]
 
     # No default source at all: the page loads nothing; its inline scripts run by
     # hash, workers come from Blob URLs, the core compiles its WebAssembly from
@@ -93,24 +128,28 @@ def build(core_parts, core_kind, out):
 def main():
     parser = argparse.ArgumentParser(description="Write the self-contained browser page.")
     parser.add_argument("--core-api", required=True, help="web/core_api.js")
-    parser.add_argument("--core-module", required=True, help="the single-file emscripten module")
+    parser.add_argument("--core-module", required=True, help="the emscripten module's JavaScript")
+    parser.add_argument("--core-wasm", help="its WebAssembly (default: beside it, ending in .wasm)")
     parser.add_argument("--fake-core", help="stand-in used while the core's files are missing")
     parser.add_argument("--out", required=True, help="the page to write")
     args = parser.parse_args()
 
-    if os.path.exists(args.core_api) and os.path.exists(args.core_module):
+    wasm_path = args.core_wasm or os.path.splitext(args.core_module)[0] + ".wasm"
+    if all(os.path.exists(p) for p in (args.core_api, args.core_module, wasm_path)):
         # The module first: the API over it finds the module's factory as a global.
         parts, kind = [read(args.core_module), read(args.core_api)], "real"
+        with open(wasm_path, "rb") as f:
+            wasm = f.read()
     elif args.fake_core:
         print(
-            "build_page: no core at " + args.core_api + " / " + args.core_module
+            "build_page: no core at " + args.core_api + " / " + args.core_module + " / " + wasm_path
             + "; using the fake core " + args.fake_core,
             file=sys.stderr,
         )
-        parts, kind = [read(args.fake_core)], "fake"
+        parts, kind, wasm = [read(args.fake_core)], "fake", b""
     else:
-        sys.exit("build_page: missing " + args.core_api + " or " + args.core_module)
-    build(parts, kind, args.out)
+        sys.exit("build_page: missing " + args.core_api + ", " + args.core_module + " or " + wasm_path)
+    build(parts, wasm, kind, args.out)
 
 
 if __name__ == "__main__":

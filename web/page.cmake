@@ -1,6 +1,6 @@
 # The browser page: one self-contained kalvenor.html built from the files in web/
-# and the core's JavaScript (the API over the core and the single-file emscripten
-# module, which carries the WebAssembly as base64).
+# and the core (the API over it, the emscripten module's JavaScript and its
+# WebAssembly, kalvenor_core.wasm beside the module).
 #
 #   include(web/page.cmake)
 #   kalvenor_add_page(
@@ -19,12 +19,15 @@ function(kalvenor_add_page)
   endif()
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(web ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
-  set(sources ${web}/build_page.py ${web}/page.html ${web}/page.css ${web}/page.js ${web}/worker.js)
+  # Every script of web/ goes into the page (build_page.py says in which order).
+  file(GLOB scripts CONFIGURE_DEPENDS ${web}/*.js)
+  set(sources ${web}/build_page.py ${web}/page.html ${web}/page.css ${scripts})
   set(fake)
   if(PAGE_FAKE_CORE)
     set(fake --fake-core ${web}/../tests/web/fake_core.js)
     list(APPEND sources ${web}/../tests/web/fake_core.js)
   else()
+    # The module's WebAssembly beside it is linked with it, so it is as new.
     list(APPEND sources ${PAGE_CORE_API} ${PAGE_CORE_MODULE})
   endif()
   add_custom_command(

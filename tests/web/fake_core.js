@@ -7,6 +7,7 @@
 "use strict";
 
 (function (root) {
+    const Types = typeof KalvenorTypes !== "undefined" ? KalvenorTypes : require("../../web/types.js");
     const SIZE = 119;
     const SLICE = 1 << 20;
     // Makes a pass cost some time, like the real one, so cancelling can be tried.
@@ -26,14 +27,14 @@
         const values = new Float64Array(SIZE * SIZE);
         for (let r = 0; r < SIZE; ++r) {
             const line = lines[6 + r];
-            if (line === undefined) return { ok: false, error: "line " + (7 + r) + ": missing row" };
+            if (line === undefined) return Types.matrixRefused("line " + (7 + r) + ": missing row", "file");
             const fields = line.split(",");
             for (let c = 0; c < SIZE; ++c) {
                 const field = fields[1 + c];
                 const text_value = field === undefined ? "" : field.replace(separator, ".");
                 if (!/^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/.test(text_value)) {
-                    return { ok: false,
-                             error: "line " + (7 + r) + ": '" + (field || "") + "' is not a valid floating point value" };
+                    return Types.matrixRefused(
+                        "line " + (7 + r) + ": '" + (field || "") + "' is not a valid floating point value", "file");
                 }
                 values[r * SIZE + c] = Number(text_value);
             }
@@ -45,7 +46,7 @@
             if (v > max.value) max = { value: v, row: Math.floor(i / SIZE), column: i % SIZE };
         });
         const mean = sum / values.length, centre = values[59 * SIZE + 59];
-        return { ok: true, values, min, max, mean, centre,
+        return { ok: true, error: "", errorOrigin: null, values, min, max, mean, centre,
                  summary: "Minimum: " + min.value + "\nMaximum: " + max.value + "\nMean: " + mean +
                           "\nCentre cell (59, 59): " + centre + "\n" };
     }
@@ -55,12 +56,13 @@
         let seed = (size % 2147483647) || 1;
         const next = () => (seed = (seed * 48271) % 2147483647) / 2147483647;
         const discs = [], positions = [];
+        for (let pos = 1; pos <= 12; ++pos) positions.push({ position: pos, discs: [] });
         for (let run = 1; run <= 7; ++run) {
             for (let pos = 1; pos <= 12; ++pos) {
                 const cx = 5000 + (next() - 0.5) * 20 + (pos === 5 && run === 3 ? 60 : 0);
                 const cy = 5000 + (next() - 0.5) * 20;
                 const a = 0.2 + (next() - 0.5) * 0.1;
-                positions.push({ pos, run, zet: run <= 4 ? 1 : 2, x: cx, y: cy, a });
+                positions[pos - 1].discs.push({ run, set: run <= 4 ? 1 : 2, x: cx, y: cy, a });
                 const grains = [];
                 for (let g = 1; g <= 100; ++g) {
                     const i = (g - 1) % 10, j = Math.floor((g - 1) / 10);
@@ -70,22 +72,54 @@
                              cornerSpacing: 5000, grains: Int16Array.from(grains) });
             }
         }
-        return { discs, positions, outliers: [5] };
+        return { discs, positions };
     }
 
-    // A report of the same shape as the real one (blocks of five lines per
-    // position, quoted labels), with made-up numbers.
-    function fake_report(name, made_up) {
-        const lines = ["BIN file: " + name, ",,,FAKE statistics", ""];
-        for (let pos = 1; pos <= 12; ++pos) {
-            const discs = made_up.positions.filter((p) => p.pos === pos);
-            const title = made_up.outliers.includes(pos) ? "[P" + pos + "]" : "P" + pos;
-            lines.push(",,,p-value,t-stat,N,Mean,SE,SD,," + discs.map((d) => '"R' + d.run + " S" + d.zet + '"').join(","));
-            lines.push(title + ",x,,,," + discs.length + ",,,,," + discs.map((d) => Math.round(d.x)).join(","));
-            lines.push(",y,,,," + discs.length + ",,,,," + discs.map((d) => Math.round(d.y)).join(","));
-            lines.push(",angle,,,," + discs.length + ",,,,," + discs.map((d) => d.a.toFixed(2)).join(","));
-            lines.push(',"1st diff angle",,,,,,,,,');
-            lines.push("");
+    // Statistics of the same shape as the real ones (the FAKE numbers are no
+    // statistics at all), with position 5 an outlier through its run 3.
+    function made_up_statistics(name, positions) {
+        const spread = { mean: 0, se: 0, sd: 0 };
+        return {
+            positions: positions.map((p) => {
+                const outlier = p.position === 5;
+                const title = outlier ? "[P5]" : "P" + p.position;
+                const labels = p.discs.map((d) => "R" + d.run + " S" + d.set);
+                return {
+                    position: p.position,
+                    outlier,
+                    discs: p.discs,
+                    differences: p.discs.slice(1).map((d, i) => d.a - p.discs[i].a),
+                    statistics: {
+                        x: spread, y: spread, angle: spread, diff: spread, t: null, p: null,
+                        outlierTest: { critical: 2.097, x: { ratio: outlier ? 2.3 : 1, disc: 2, outlier },
+                                       y: { ratio: 1, disc: 0, outlier: false } },
+                    },
+                    lines: [
+                        ["", "", "", "p-value", "t-stat", "N", "Mean", "SE", "SD", "", ...labels],
+                        [title, "x", "", "", "", String(p.discs.length), "", "", "", "",
+                         ...p.discs.map((d) => String(Math.round(d.x)))],
+                        ["", "y", "", "", "", String(p.discs.length), "", "", "", "",
+                         ...p.discs.map((d) => String(Math.round(d.y)))],
+                        ["", "angle", "", "", "", String(p.discs.length), "", "", "", "",
+                         ...p.discs.map((d) => d.a.toFixed(2))],
+                        ["", "1st diff angle", "", "", "", "", "", "", "", ""],
+                    ],
+                };
+            }),
+            overall: { count: 0, mean: 0, se: 0, sd: 0, t: null, p: null,
+                       lines: [["BIN file: " + name], ["", "", "", "FAKE statistics"],
+                               ["", "", "", "p-value", "t-stat", "N", "Mean", "SE", "SD"],
+                               ["", "", "", "", "", "0", "", "", ""]] },
+        };
+    }
+
+    // The report's text from its lines, as the real core joins them.
+    function report_text(statistics) {
+        const quoted = (item) => (/[\x00-\x20",]/.test(item) ? '"' + item.replace(/"/g, '""') + '"' : item);
+        const lines = statistics.overall.lines.map((items) => items.join(","));
+        lines.push("");
+        for (const p of statistics.positions) {
+            lines.push(...p.lines.map((items) => items.map(quoted).join(",")), "");
         }
         return lines.join("\r\n") + "\r\n";
     }
@@ -94,35 +128,36 @@
         const stem = job.name.replace(/\.[^.]*$/, "");
         const head = job.read(0, Math.min(2, job.size));
         const version = head.length === 2 ? head[0] | (head[1] << 8) : 0;
-        const base = { correctedName: stem + "_UniCorr" + (version === 3 || version === 4 ? ".BIN" : ".binx"),
-                       reportName: stem + "_UniCorr_statistics.csv", factorsName: stem + "_UniCorr_factors.csv",
-                       stdout: [], warnings: [], counts: { corrected: 0, groups: 0, unchanged: 0 },
-                       discs: [], positions: [], outliers: [] };
+        const names = { correctedName: stem + "_UniCorr" + (version === 3 || version === 4 ? ".BIN" : ".binx"),
+                        reportName: stem + "_UniCorr_statistics.csv", factorsName: stem + "_UniCorr_factors.csv" };
         if (![3, 4, 6, 7, 8].includes(version)) {
-            return { ...base, state: "failed", error: "Bin file Version  " + version + " is not supported" };
+            return Types.correctionEnded("failed", "Bin file Version  " + version + " is not supported", "file", names);
         }
         for (let offset = 0; offset < job.size; offset += SLICE) {
             const n = Math.min(SLICE, job.size - offset);
             job.write(job.read(offset, n));
             busy(BUSY_MS_PER_SLICE);
             if (job.progress) job.progress(offset + n, job.size);
-            if (job.cancelled && job.cancelled()) return { ...base, state: "cancelled" };
+            if (job.cancelled && job.cancelled()) return Types.correctionEnded("cancelled", "", null, names);
         }
         const made_up = made_up_geometry(job.size);
-        const report = job.statistics ? fake_report(job.name, made_up) : "";
-        return { ...base, state: "done",
-                 stdout: ["Dose field corrected bin-file " + base.correctedName + " succesfully stored",
-                          "FAKE: " + made_up.discs.length + " disc groups (nothing was corrected)"],
-                 counts: { corrected: 0, groups: made_up.discs.length, unchanged: 0 },
-                 report, factors: job.factors ? "FAKE factors\r\n" : "",
-                 discs: made_up.discs,
-                 positions: job.statistics ? made_up.positions : [],
-                 outliers: job.statistics ? made_up.outliers : [] };
+        const result = Types.correctionEnded("done", "", null, names);
+        const summary = "FAKE: " + made_up.discs.length + " disc groups (nothing was corrected)";
+        result.errorOrigin = null;
+        result.stdout = ["Dose field corrected bin-file " + names.correctedName + " succesfully stored", summary];
+        result.summary = { corrected: 0, groups: made_up.discs.length, unchanged: 0, text: summary };
+        result.discs = made_up.discs;
+        if (job.statistics) {
+            result.statistics = made_up_statistics(job.name, made_up.positions);
+            result.report = report_text(result.statistics);
+        }
+        if (job.factors) result.factors = "FAKE factors\r\n";
+        return result;
     }
 
     const KalvenorCore = {
         create() {
-            return Promise.resolve({ readMatrix: read_matrix, correct });
+            return Promise.resolve({ readMatrix: read_matrix, correct, heapBytes: () => 0 });
         },
     };
     if (typeof module === "object" && module.exports) module.exports = KalvenorCore;

@@ -13,6 +13,7 @@ comparisons are skipped for it; everything else runs either way.
 
 import argparse
 import base64
+import csv
 import os
 import shutil
 import subprocess
@@ -457,6 +458,80 @@ class Pictures(PageTest):
             """const done = arguments[arguments.length - 1];
                fetch('http://127.0.0.1:9/').then(() => done('fetched'), (e) => done('refused'));""")
         self.assertEqual(outcome, "refused")
+
+
+class ReportTable(PageTest):
+    """The report's table is built from the report's data: every row holds the
+    report line's items, numbers as the report writes them, under either decimal
+    separator (with a comma, the overall values line's plain joining gives each
+    value two fields, which no reading of the text can tell apart)."""
+
+    def table_rows(self):
+        """Each row's items, a cell spanning k columns taken as its text and k - 1
+        empty items; the gap rows between blocks as None."""
+        return self.driver.execute_script(
+            """return [...document.querySelectorAll('#report-table tr')].map((tr) => {
+                   if (tr.classList.contains('gap')) return null;
+                   const items = [];
+                   for (const cell of tr.cells) {
+                       items.push(cell.textContent);
+                       for (let k = 1; k < cell.colSpan; ++k) items.push('');
+                   }
+                   return items;
+               });""")
+
+    def test_the_table_holds_the_reports_items_under_both_separators(self):
+        self.need_real_core()
+        strip = lambda items: items[:max([i + 1 for i, v in enumerate(items) if v] or [0])]  # noqa: E731
+        for separator in (".", ","):
+            with self.subTest(separator=separator):
+                self.driver.get("file://" + os.path.abspath(PAGE))
+                self.read_matrix("matrix.csv", separator)
+                self.find("#statistics").click()
+                self.choose("bin-files", "v8.bin")
+                [result] = self.wait_settled(1)
+                _, report = self.download(result, "a.report")
+                lines = report.decode().split("\r\n")[:-1]
+                rows = self.table_rows()
+                self.assertEqual(len(rows), len(lines))
+                overall = lines[0].startswith("BIN file: ")
+                self.assertTrue(overall, "the demo file's report has its overall block")
+                block = 0
+                for row, line in zip(rows, lines):
+                    if row is None:
+                        self.assertEqual(line, "")
+                        block += 1
+                    elif block == 0:
+                        # Joined plainly, as the report joins the overall block.
+                        self.assertEqual(",".join(strip(row)), line.rstrip(","))
+                    else:
+                        self.assertEqual(strip(row), strip(next(csv.reader([line]))))
+                values = rows[3][3:9]
+                number = r"-?\d+" + ("," if separator == "," else r"\.") + r"\d{3}"
+                for value in values[:2] + values[3:]:
+                    self.assertRegex(value, "^(" + number + "|)$")
+                self.assertRegex(values[2], r"^\d+$")
+
+
+class CoreOnce(PageTest):
+    def test_the_core_is_compiled_once_and_no_worker_breaks_the_policy(self):
+        # Count the page's compilations from the start of the next page load.
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.kalvenorCompiles = 0;
+            for (const name of ['compile', 'compileStreaming', 'instantiate', 'instantiateStreaming']) {
+                const original = WebAssembly[name];
+                WebAssembly[name] = function (...args) { ++window.kalvenorCompiles; return original.apply(this, args); };
+            }"""})
+        self.driver.get("file://" + os.path.abspath(PAGE))
+        self.driver.get_log("browser")
+        self.read_matrix("matrix.csv")
+        self.find("#statistics").click()
+        self.choose("bin-files", "v3.bin", "v6.bin", "v9.bin")
+        self.wait_settled(3)
+        self.read_matrix("flat.csv")
+        compiles = self.driver.execute_script("return window.kalvenorCompiles")
+        self.assertEqual(compiles, 1 if self.real_core else 0)
+        self.assertEqual([e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
 
 
 def main():

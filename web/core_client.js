@@ -1,0 +1,128 @@
+// The page's client of the core: each job runs in a worker of its own, off the
+// page's thread, and comes back as a promise; an AbortSignal cancels it by ending
+// its worker. The core's WebAssembly is compiled once, from the bytes the page
+// carries, and every worker gets the compiled module with its job, so no worker
+// decodes, compiles or fetches anything. The messages are those of web/types.js.
+const CoreClient = (() => {
+    const Types = KalvenorTypes;
+
+    function failure_text(message) {
+        return "The page's calculation core could not run (" + message + "). " +
+               "Try a current version of Chrome, Edge, Firefox or Safari.";
+    }
+
+    function abort_error(signal) {
+        if (signal.reason instanceof Error) return signal.reason;
+        return new DOMException("The job was cancelled", "AbortError");
+    }
+
+    function bytes_of_base64(text) {
+        const binary = atob(text);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+        return bytes;
+    }
+
+    /**
+     * @param {{ worker_source: string, wasm_base64: string }} core
+     *   the worker's script, and the core's WebAssembly ("" where a stand-in of the
+     *   core is built into the worker's script)
+     */
+    function create({ worker_source, wasm_base64 }) {
+        let worker_url = null;
+        let compiled = null;
+
+        function compiled_module() {
+            if (!compiled) {
+                compiled = wasm_base64
+                    ? Promise.resolve().then(() => WebAssembly.compile(bytes_of_base64(wasm_base64)))
+                    : Promise.resolve(null);
+            }
+            return compiled;
+        }
+
+        function new_worker() {
+            if (!worker_url) {
+                worker_url = URL.createObjectURL(new Blob([worker_source], { type: "text/javascript" }));
+            }
+            return new Worker(worker_url);
+        }
+
+        // Runs `job` in a worker of its own. Resolves with the worker's last message
+        // (a fatal one when the worker could not run), rejects with an AbortError
+        // when `signal` aborts first; the worker ends either way.
+        function run_job(job, { signal, on_progress } = {}) {
+            return new Promise((resolve, reject) => {
+                if (signal && signal.aborted) {
+                    reject(abort_error(signal));
+                    return;
+                }
+                let worker = null;
+                let settled = false;
+                const finish = (settle) => {
+                    if (settled) return;
+                    settled = true;
+                    if (worker) worker.terminate();
+                    if (signal) signal.removeEventListener("abort", on_abort);
+                    settle();
+                };
+                const on_abort = () => finish(() => reject(abort_error(signal)));
+                if (signal) signal.addEventListener("abort", on_abort);
+                const fatal = (message) => finish(() => resolve({ type: "fatal", message }));
+
+                compiled_module().then((module) => {
+                    if (settled) return;
+                    worker = new_worker();
+                    worker.onmessage = (e) => {
+                        const m = e.data;
+                        if (m.type === "progress") {
+                            if (on_progress && !settled) on_progress(m.done, m.total);
+                        } else {
+                            finish(() => resolve(m));
+                        }
+                    };
+                    worker.onerror = (e) => {
+                        e.preventDefault();
+                        fatal(e.message || "its worker failed");
+                    };
+                    worker.postMessage({ ...job, module });
+                }, (e) => fatal(String((e && e.message) || e)));
+            });
+        }
+
+        /**
+         * Reads a matrix file.
+         * @returns {Promise<MatrixResult>}
+         */
+        async function read_matrix(bytes, { decimal_separator, name, signal } = {}) {
+            /** @type {MatrixJob} */
+            const job = { type: "matrix", bytes, decimalSeparator: decimal_separator, name };
+            const m = await run_job(job, { signal });
+            return m.type === "matrix" ? m.result : Types.matrixRefused(failure_text(m.message), "internal");
+        }
+
+        /**
+         * Corrects one data file with `matrix` (119 x 119 values).
+         * @returns {Promise<{ result: CorrectionResult, corrected: Blob|null }>}
+         */
+        async function correct(file, { matrix, statistics, factors, decimal_separator, signal, on_progress }) {
+            /** @type {CorrectionJob} */
+            const job = {
+                type: "correct",
+                source: { kind: "file", file },
+                name: file.name,
+                matrix,
+                statistics,
+                factors,
+                decimalSeparator: decimal_separator,
+            };
+            const m = await run_job(job, { signal, on_progress });
+            if (m.type === "correction") return { result: m.result, corrected: m.corrected };
+            return { result: Types.correctionFailed(failure_text(m.message)), corrected: null };
+        }
+
+        return { read_matrix, correct };
+    }
+
+    return { create };
+})();

@@ -1,0 +1,137 @@
+// The pictures' drawing: a scene of shapes and texts, painted on a canvas or
+// written as SVG from the same items, and the colour map of the heat map.
+const Scenes = (() => {
+    class Scene {
+        constructor(width, height) {
+            this.width = width;
+            this.height = height;
+            this.items = [];
+        }
+        rect(x, y, w, h, style) { this.items.push({ kind: "rect", x, y, w, h, ...style }); }
+        line(x1, y1, x2, y2, style) { this.items.push({ kind: "line", x1, y1, x2, y2, ...style }); }
+        circle(cx, cy, r, style) { this.items.push({ kind: "circle", cx, cy, r, ...style }); }
+        text(x, y, text, style) { this.items.push({ kind: "text", x, y, text: String(text), ...style }); }
+        // A grid of equal cells filled with colours: drawn as an image on the canvas,
+        // as one rectangle per cell in SVG.
+        cells(x, y, cell, colours, columns) {
+            this.items.push({ kind: "cells", x, y, cell, colours, columns });
+        }
+    }
+
+    const FONT = 'system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif';
+
+    function paint(scene, canvas, scale) {
+        canvas.width = Math.round(scene.width * scale);
+        canvas.height = Math.round(scene.height * scale);
+        const g = canvas.getContext("2d");
+        g.setTransform(scale, 0, 0, scale, 0, 0);
+        g.fillStyle = "#fff";
+        g.fillRect(0, 0, scene.width, scene.height);
+        for (const it of scene.items) {
+            g.save();
+            if (it.dash) g.setLineDash(it.dash);
+            if (it.kind === "rect") {
+                if (it.fill) { g.fillStyle = it.fill; g.fillRect(it.x, it.y, it.w, it.h); }
+                if (it.stroke) {
+                    g.strokeStyle = it.stroke; g.lineWidth = it.width || 1;
+                    g.strokeRect(it.x, it.y, it.w, it.h);
+                }
+            } else if (it.kind === "line") {
+                g.strokeStyle = it.stroke || "#000"; g.lineWidth = it.width || 1;
+                g.beginPath(); g.moveTo(it.x1, it.y1); g.lineTo(it.x2, it.y2); g.stroke();
+            } else if (it.kind === "circle") {
+                g.beginPath(); g.arc(it.cx, it.cy, it.r, 0, 2 * Math.PI);
+                if (it.fill) { g.fillStyle = it.fill; g.fill(); }
+                if (it.stroke) { g.strokeStyle = it.stroke; g.lineWidth = it.width || 1; g.stroke(); }
+            } else if (it.kind === "text") {
+                g.font = (it.weight || "normal") + " " + (it.size || 12) + "px " + FONT;
+                g.fillStyle = it.fill || "#1b1f24";
+                g.textAlign = it.anchor === "middle" ? "center" : it.anchor === "end" ? "right" : "left";
+                g.textBaseline = "middle";
+                if (it.rotate) {
+                    g.translate(it.x, it.y); g.rotate(it.rotate * Math.PI / 180); g.fillText(it.text, 0, 0);
+                } else {
+                    g.fillText(it.text, it.x, it.y);
+                }
+            } else if (it.kind === "cells") {
+                const rows = it.colours.length / it.columns;
+                const image = document.createElement("canvas");
+                image.width = it.columns;
+                image.height = rows;
+                const ig = image.getContext("2d");
+                const data = ig.createImageData(it.columns, rows);
+                it.colours.forEach((c, i) => data.data.set([c[0], c[1], c[2], 255], i * 4));
+                ig.putImageData(data, 0, 0);
+                g.imageSmoothingEnabled = false;
+                g.drawImage(image, it.x, it.y, it.columns * it.cell, rows * it.cell);
+            }
+            g.restore();
+        }
+    }
+
+    function xml(text) {
+        return String(text).replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
+    }
+
+    function svg_of(scene) {
+        const out = [`<svg xmlns="http://www.w3.org/2000/svg" width="${scene.width}" height="${scene.height}" ` +
+                     `viewBox="0 0 ${scene.width} ${scene.height}" font-family='${FONT}'>`,
+                     `<rect width="100%" height="100%" fill="#fff"/>`];
+        const paint_attrs = (it) =>
+            `fill="${it.fill || "none"}"` + (it.stroke ? ` stroke="${it.stroke}" stroke-width="${it.width || 1}"` : "") +
+            (it.dash ? ` stroke-dasharray="${it.dash.join(" ")}"` : "");
+        for (const it of scene.items) {
+            if (it.kind === "rect") {
+                out.push(`<rect x="${it.x}" y="${it.y}" width="${it.w}" height="${it.h}" ${paint_attrs(it)}/>`);
+            } else if (it.kind === "line") {
+                out.push(`<line x1="${it.x1}" y1="${it.y1}" x2="${it.x2}" y2="${it.y2}" stroke="${it.stroke || "#000"}" ` +
+                         `stroke-width="${it.width || 1}"` + (it.dash ? ` stroke-dasharray="${it.dash.join(" ")}"` : "") + "/>");
+            } else if (it.kind === "circle") {
+                out.push(`<circle cx="${it.cx}" cy="${it.cy}" r="${it.r}" ${paint_attrs(it)}/>`);
+            } else if (it.kind === "text") {
+                const anchor = it.anchor || "start";
+                const transform = it.rotate ? ` transform="rotate(${it.rotate} ${it.x} ${it.y})"` : "";
+                out.push(`<text x="${it.x}" y="${it.y}" font-size="${it.size || 12}" font-weight="${it.weight || "normal"}" ` +
+                         `fill="${it.fill || "#1b1f24"}" text-anchor="${anchor}" dominant-baseline="central"${transform}>` +
+                         `${xml(it.text)}</text>`);
+            } else if (it.kind === "cells") {
+                out.push(`<g shape-rendering="crispEdges">`);
+                it.colours.forEach((c, i) => {
+                    const x = it.x + (i % it.columns) * it.cell;
+                    const y = it.y + Math.floor(i / it.columns) * it.cell;
+                    out.push(`<rect x="${x}" y="${y}" width="${it.cell}" height="${it.cell}" fill="rgb(${c[0]},${c[1]},${c[2]})"/>`);
+                });
+                out.push(`</g>`);
+            }
+        }
+        out.push("</svg>");
+        return out.join("\n");
+    }
+
+    // Viridis: even steps in lightness, readable by people with the common kinds of
+    // colour blindness, and still ordered when printed in grey.
+    const VIRIDIS = [
+        [68, 1, 84], [72, 40, 120], [62, 74, 137], [49, 104, 142], [38, 130, 142],
+        [31, 158, 137], [53, 183, 121], [109, 205, 89], [180, 222, 44], [253, 231, 37],
+    ];
+    function colour_at(t) {
+        const u = Math.min(1, Math.max(0, t)) * (VIRIDIS.length - 1);
+        const i = Math.min(VIRIDIS.length - 2, Math.floor(u));
+        const f = u - i;
+        return VIRIDIS[i].map((a, k) => Math.round(a + (VIRIDIS[i + 1][k] - a) * f));
+    }
+    const css_rgb = (c) => `rgb(${c[0]},${c[1]},${c[2]})`;
+
+    // `text` cut with an ellipsis where it would be wider than `width` at `size`.
+    let measure = null;
+    function fit_text(text, size, weight, width) {
+        if (!measure) measure = document.createElement("canvas").getContext("2d");
+        measure.font = weight + " " + size + "px " + FONT;
+        if (measure.measureText(text).width <= width) return text;
+        let n = text.length;
+        while (n > 1 && measure.measureText(text.slice(0, n) + "\u2026").width > width) --n;
+        return text.slice(0, n) + "\u2026";
+    }
+
+    return { Scene, FONT, paint, svg_of, colour_at, css_rgb, fit_text };
+})();
