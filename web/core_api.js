@@ -293,8 +293,9 @@
                 };
                 call.write = (pointer, n) => {
                     try {
-                        // A copy of the caller's own, to keep: the core reuses its buffers.
-                        o.write(call.heap().HEAPU8.slice(pointer, pointer + n));
+                        // A view of the core's memory, valid during the call only: a
+                        // copy per chunk would cost more than the pass's own work.
+                        o.write(call.heap().HEAPU8.subarray(pointer, pointer + n));
                         return DONE;
                     } catch (e) {
                         return failed("write", e);

@@ -17,12 +17,13 @@ function collector() {
     let slice = new Uint8Array(SLICE_BYTES);
     let used = 0;
     return {
-        // `chunk` is ours to keep: the core's API hands over copies.
+        // `chunk` is valid during the call only: what is kept is copied (a Blob
+        // copies its parts).
         write(chunk) {
             let from = 0;
             while (from < chunk.length) {
                 if (used === 0 && chunk.length - from >= SLICE_BYTES) {
-                    // A whole slice or more: a part of its own.
+                    // A whole slice or more: copied out in one go.
                     const whole = chunk.length - from - ((chunk.length - from) % SLICE_BYTES);
                     parts.push(new Blob([chunk.subarray(from, from + whole)]));
                     from += whole;
