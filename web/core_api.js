@@ -227,15 +227,26 @@
         // Takes over the result the core hands: its JSON text and its numbers.
         function receiver(call) {
             call.result = (json, jsonLength, cells, cellCount, values, valueCount) => {
-                const heap = call.heap();
-                const text = new TextDecoder().decode(heap.HEAPU8.subarray(json, json + jsonLength));
-                call.received = {
-                    data: JSON.parse(text),
-                    cells: new Int16Array(heap.HEAP16.buffer, cells, cellCount).slice(),
-                    values: new Float64Array(heap.HEAPF64.buffer, values, valueCount).slice(),
-                };
-                return DONE;
+                try {
+                    const heap = call.heap();
+                    const text = new TextDecoder().decode(heap.HEAPU8.subarray(json, json + jsonLength));
+                    call.received = {
+                        data: JSON.parse(text),
+                        cells: new Int16Array(heap.HEAP16.buffer, cells, cellCount).slice(),
+                        values: new Float64Array(heap.HEAPF64.buffer, values, valueCount).slice(),
+                    };
+                    return DONE;
+                } catch (e) {
+                    call.unreceived = MESSAGES.unexplained + messageOf(e);
+                    return FAILED;
+                }
             };
+        }
+
+        // Why a call that ran handed no result over.
+        function noResult(call) {
+            return call.unreceived ? { error: call.unreceived, origin: "internal" }
+                                   : { error: MESSAGES.outOfMemory, origin: "memory" };
         }
 
         function readMatrix(bytes, decimalSeparator, name) {
@@ -255,7 +266,10 @@
                 inputs[BYTES] = data;
                 const ran = run("_kalvenor_read_matrix", call, inputs, [data.length]);
                 if (ran.failure) return Types.matrixRefused(ran.failure, ran.origin);
-                if (!call.received) return Types.matrixRefused(MESSAGES.outOfMemory, "memory");
+                if (!call.received) {
+                    const none = noResult(call);
+                    return Types.matrixRefused(none.error, none.origin);
+                }
                 const result = call.received.data;
                 if (result.ok) result.values = call.received.values;
                 return result;
@@ -321,7 +335,10 @@
                 const ran = run("_kalvenor_correct", call, inputs,
                                 [o.size, o.statistics ? 1 : 0, o.factors ? 1 : 0]);
                 if (ran.failure) return Types.correctionEnded("failed", ran.failure, ran.origin);
-                if (!call.received) return Types.correctionEnded("failed", MESSAGES.outOfMemory, "memory");
+                if (!call.received) {
+                    const none = noResult(call);
+                    return Types.correctionEnded("failed", none.error, none.origin);
+                }
 
                 const result = call.received.data;
                 if (result.errorOrigin === "callback") {

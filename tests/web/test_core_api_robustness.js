@@ -191,6 +191,11 @@ test('the reported cases: each answers as documented and leaves the core as it w
         assert.strictEqual(r.errorOrigin, 'usage');
       }
     },
+    'a name larger than the core\'s memory may grow': async (core) => {
+      const {options} = goodOptions(goodMatrix, {name: 'n'.repeat(390 * MIB)});
+      const r = checked(core.correct(options), 'CorrectionResult');
+      assert.deepStrictEqual([r.state, r.error, r.errorOrigin], ['failed', 'Out of memory', 'memory']);
+    },
     'a cancelled pass': async (core) => {
       const {options} = goodOptions(goodMatrix, {cancelled: () => true});
       const r = checked(core.correct(options), 'CorrectionResult');
