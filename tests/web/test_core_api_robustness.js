@@ -196,6 +196,18 @@ test('the reported cases: each answers as documented and leaves the core as it w
       const r = checked(core.correct(options), 'CorrectionResult');
       assert.deepStrictEqual([r.state, r.error, r.errorOrigin], ['failed', 'Out of memory', 'memory']);
     },
+    'a caller that overwrites the core\'s memory through the view it is lent': async (core) => {
+      const {options} = goodOptions(goodMatrix, {
+        read: undefined,
+        readInto(offset, target) {
+          new Uint8Array(target.buffer).fill(0xff);
+          return target.length;
+        },
+      });
+      const r = checked(core.correct(options), 'CorrectionResult');
+      assert.deepStrictEqual([r.state, r.errorOrigin], ['failed', 'internal']);
+      assert.match(r.error, /^The core stopped \(.+\); it was made anew for the next call$/);
+    },
     'a cancelled pass': async (core) => {
       const {options} = goodOptions(goodMatrix, {cancelled: () => true});
       const r = checked(core.correct(options), 'CorrectionResult');
