@@ -47,6 +47,7 @@
         coreStopped: (why) => "The core stopped (" + why + "); it was made anew for the next call",
         coreMissing: "The core could not be started: ",
         unexplained: "The core's JavaScript failed: ",
+        unanswered: "The core's JavaScript did not give the core what it asked for",
         noModule: "The core needs its compiled WebAssembly: create({ module }) with a " +
                   "WebAssembly.Module",
     };
@@ -189,8 +190,9 @@
         let running = false;
 
         // Runs one call of the core. `call` holds what the core asks JavaScript for
-        // (web/js_bridge.cpp); `inputs` the call's inputs by slot. Answers the core's
-        // status, or { failure } when the core could not run or stopped.
+        // (web/js_bridge.cpp), and receives its result; `inputs` are the call's
+        // inputs by slot. Answers { failure, origin } when the core could not run or
+        // stopped, and {} otherwise.
         function run(entry, call, inputs, args) {
             if (running) return { failure: MESSAGES.busy, origin: "usage" };
             if (!core) {
@@ -209,7 +211,8 @@
             };
             c.kalvenorCall = call;
             try {
-                return { status: c[entry](...args), heap: c };
+                c[entry](...args);
+                return {};
             } catch (e) {
                 // A fault inside the core: what it holds can no longer be trusted.
                 try {
@@ -272,6 +275,11 @@
                 }
                 const result = call.received.data;
                 if (result.ok) result.values = call.received.values;
+                if (result.errorOrigin === "callback") {
+                    // readMatrix takes no functions: only its inputs can have failed.
+                    result.error = MESSAGES.unanswered;
+                    result.errorOrigin = "internal";
+                }
                 return result;
             } catch (e) {
                 return Types.matrixRefused(MESSAGES.unexplained + messageOf(e), "internal");
@@ -342,8 +350,12 @@
 
                 const result = call.received.data;
                 if (result.errorOrigin === "callback") {
-                    if (thrown !== null) result.error = thrown;
-                    else result.errorOrigin = "internal";
+                    if (thrown !== null) {
+                        result.error = thrown;
+                    } else {
+                        result.error = MESSAGES.unanswered;
+                        result.errorOrigin = "internal";
+                    }
                 }
                 result.factors = o.factors && result.state === "done"
                     ? factorParts.join("") + decoder.decode() : "";
