@@ -128,6 +128,18 @@ struct FailureCase {
     char32_t separator = U'.';
 };
 
+void expect_failures(const std::vector<FailureCase>& cases) {
+    for (const auto& c : cases) {
+        try {
+            parse_correction_matrix(c.bytes, c.separator);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const RunError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+            EXPECT_EQ(e.line, c.line) << c.what;
+        }
+    }
+}
+
 TEST(ParseCorrectionMatrix, FailuresNameTheExactMessageAndLine) {
     const auto file = [](const std::vector<std::u32string>& lines) {
         return encode(join_lines(lines), Encoding::kPlain);
@@ -183,15 +195,7 @@ TEST(ParseCorrectionMatrix, FailuresNameTheExactMessageAndLine) {
          }()),
          msg::not_a_valid_float("x"), 10},
     };
-    for (const auto& c : cases) {
-        try {
-            parse_correction_matrix(c.bytes, c.separator);
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (const RunError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-            EXPECT_EQ(e.line, c.line) << c.what;
-        }
-    }
+    expect_failures(cases);
 }
 
 // Semicolon-separated files, as spreadsheets in comma-decimal locales save them.
@@ -333,15 +337,7 @@ TEST(ParseCorrectionMatrix, SemicolonFileFailuresNameTheExactMessageAndLine) {
         {"a semicolon as the decimal separator: split at commas",
          file(semicolon_lines(distinct_value)), msg::too_few_matrix_values(7, 0), 7, U';'},
     };
-    for (const auto& c : cases) {
-        try {
-            parse_correction_matrix(c.bytes, c.separator);
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (const RunError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-            EXPECT_EQ(e.line, c.line) << c.what;
-        }
-    }
+    expect_failures(cases);
     EXPECT_EQ(msg::mixed_field_separators(10, 7),
               "Line 10 separates its values with commas, line 7 with semicolons: every data "
               "line must use the same separator");
