@@ -1,5 +1,6 @@
 // Writes the hand-made seed inputs of the fuzz targets into a folder:
-//   <folder>/fuzz_matrix_reader/*    one byte choosing the decimal separator, then a file
+//   <folder>/fuzz_matrix_reader/*    one byte of flags (bit 0: a comma as decimal
+//                                    separator; bit 1: a semicolon), then a file
 //   <folder>/fuzz_correction_pass/*  one byte of flags (bit 0: statistics, bit 1: the factors
 //                                    table), then a file
 // Small on purpose: each seed shows the fuzzer one shape that the readers accept.
@@ -27,16 +28,22 @@ void write_seed(const fs::path& folder, const std::string& name, std::uint8_t fi
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string matrix_text(const std::string& value, const std::string& eol, int data_lines) {
+// Data line r: a label and 119 values, each followed by `separator`.
+std::string data_line(int r, const std::string& value, char separator) {
+    std::string line = "row" + std::to_string(r) + separator;
+    for (int c = 0; c < 119; ++c)
+        line += value + separator;
+    return line;
+}
+
+// Six header lines, then `data_lines` data lines.
+std::string matrix_text(const std::string& value, const std::string& eol, int data_lines,
+                        char separator = ',') {
     std::string t;
     for (int i = 0; i < 6; ++i)
         t += "header " + std::to_string(i) + eol;
-    for (int r = 0; r < data_lines; ++r) {
-        t += "row" + std::to_string(r) + ",";
-        for (int c = 0; c < 119; ++c)
-            t += value + ",";
-        t += eol;
-    }
+    for (int r = 0; r < data_lines; ++r)
+        t += data_line(r, value, separator) + eol;
     return t;
 }
 
@@ -54,15 +61,29 @@ std::string utf16(const std::string& ascii, bool little_endian) {
     return out;
 }
 
+// The matrix reader's flag bytes.
+constexpr std::uint8_t kPoint = 0;
+constexpr std::uint8_t kComma = 1;
+constexpr std::uint8_t kSemicolon = 2;
+
 void matrix_seeds(const fs::path& folder) {
-    write_seed(folder, "plain", '.', matrix_text("1", "\r\n", 119));
-    write_seed(folder, "numbers", '.', matrix_text(" -1.25e-3 ", "\n", 119));
-    write_seed(folder, "comma", ',', matrix_text("+0,975", "\r", 119));
-    write_seed(folder, "bom-utf8", '.', "\xEF\xBB\xBF" + matrix_text("1.5", "\n", 119));
-    write_seed(folder, "utf16le", '.', utf16(matrix_text("2", "\r\n", 119), true));
-    write_seed(folder, "utf16be", '.', utf16(matrix_text("2", "\n", 119), false));
-    write_seed(folder, "short", '.', matrix_text("1", "\n", 94));
-    write_seed(folder, "latin1", '.', "\xB5m\n" + matrix_text("0.5", "\n", 119));
+    write_seed(folder, "plain", kPoint, matrix_text("1", "\r\n", 119));
+    write_seed(folder, "numbers", kPoint, matrix_text(" -1.25e-3 ", "\n", 119));
+    write_seed(folder, "comma", kComma, matrix_text("+0,975", "\r", 119, ';'));
+    write_seed(folder, "bom-utf8", kPoint, "\xEF\xBB\xBF" + matrix_text("1.5", "\n", 119));
+    write_seed(folder, "utf16le", kPoint, utf16(matrix_text("2", "\r\n", 119), true));
+    write_seed(folder, "utf16be", kPoint, utf16(matrix_text("2", "\n", 119), false));
+    write_seed(folder, "short", kPoint, matrix_text("1", "\n", 94));
+    write_seed(folder, "latin1", kPoint, "\xB5m " + matrix_text("0.5", "\n", 119));
+    // Fields split at semicolons, values with decimal commas or full stops; then a
+    // comma line among semicolon lines, and a semicolon as the decimal separator.
+    write_seed(folder, "semicolon", kPoint, matrix_text(" 1,025 ", "\r\n", 119, ';'));
+    write_seed(folder, "semicolon-points", kPoint, matrix_text("-2.5e-1", "\n", 119, ';'));
+    std::string mixed = matrix_text("1,5", "\n", 3, ';');
+    for (int r = 3; r < 119; ++r)
+        mixed += data_line(r, "1.5", ',') + "\n";
+    write_seed(folder, "semicolon-mixed", kPoint, mixed);
+    write_seed(folder, "semicolon-decimal", kSemicolon, matrix_text("1;5", "\n", 119));
 }
 
 // A disc group: the four corner grains, a few others, and a whole-disc record.

@@ -8,32 +8,33 @@
 namespace kalvenor {
 
 namespace {
-constexpr std::size_t kCommaTableSize = kMatrixSize + 1;
+constexpr std::size_t kSeparatorTableSize = kMatrixSize + 1;
 }  // namespace
 
-DataLineValues split_data_line(std::string_view line, long long line_number) {
-    // commas[k] is the 0-based index of the (k + 1)-th comma.
-    std::array<std::size_t, kCommaTableSize> commas{};
+DataLineValues split_data_line(std::string_view line, long long line_number, char separator) {
+    // at[k] is the 0-based index of the (k + 1)-th separator.
+    std::array<std::size_t, kSeparatorTableSize> at{};
     std::size_t count = 0;
-    for (std::size_t i = line.find(','); i != std::string_view::npos; i = line.find(',', i + 1)) {
-        if (count == kCommaTableSize) fail(msg::kRangeCheckError);
-        commas[count++] = i;
+    for (std::size_t i = line.find(separator); i != std::string_view::npos;
+         i = line.find(separator, i + 1)) {
+        if (count == kSeparatorTableSize) fail(msg::kRangeCheckError);
+        at[count++] = i;
     }
 
     if (count < kMatrixSize) {
-        // Every comma but a closing one follows the label or a value.
-        const bool ends_with_comma = !line.empty() && line.back() == ',';
-        throw RunError(msg::too_few_matrix_values(
-                           line_number, static_cast<long long>(count) - (ends_with_comma ? 1 : 0)))
+        // Every separator but a closing one follows the label or a value.
+        const bool closed = !line.empty() && line.back() == separator;
+        throw RunError(msg::too_few_matrix_values(line_number,
+                                                  static_cast<long long>(count) - (closed ? 1 : 0)))
             .naming_its_place();
     }
-    // The last value ends before the line's last character (the closing comma of a
-    // well-formed line) or, when that comma is missing, at the line's end.
-    commas[kMatrixSize] = count == kMatrixSize ? line.size() : line.size() - 1;
+    // The last value ends before the line's last character (the closing separator of
+    // a well-formed line) or, when that separator is missing, at the line's end.
+    at[kMatrixSize] = count == kMatrixSize ? line.size() : line.size() - 1;
 
     DataLineValues values;
     for (std::size_t c = 0; c < values.size(); ++c) {
-        values[c] = line.substr(commas[c] + 1, commas[c + 1] - commas[c] - 1);
+        values[c] = line.substr(at[c] + 1, at[c + 1] - at[c] - 1);
     }
     return values;
 }

@@ -13,6 +13,11 @@ namespace kalvenor::msg {
 // with fewer than 119 commas. `line` counts from 1, as an editor does.
 std::string too_few_matrix_values(std::int64_t line, std::int64_t count);
 
+// "Line <line> separates its values with commas, line <first_line> with semicolons:
+// every data line must use the same separator": a comma-separated data line in a
+// file whose first data line (`first_line`) is semicolon-separated.
+std::string mixed_field_separators(std::int64_t line, std::int64_t first_line);
+
 // "Cannot open file \"<absolute path>\". It holds more than 64 MiB, more than any
 // correction matrix file"
 std::string matrix_file_too_large(const std::filesystem::path& path);

@@ -10,8 +10,11 @@
 
 namespace kalvenor {
 
-// The file's bytes, decoded and parsed. `decimal_separator` is the one character
-// that separates a value's integer part from its fraction.
+// The file's bytes, decoded and parsed. `decimal_separator` is the locale's or the
+// chosen character that separates a value's integer part from its fraction; a full
+// stop always does too. Fields are split at commas, or at semicolons in a file whose
+// first data line is semicolon-separated (matrix/field_separator.hpp), where a
+// comma is read as a decimal separator as well.
 CorrectionMatrix parse_correction_matrix(std::string_view file_bytes, char32_t decimal_separator);
 
 // Opens and reads the whole file, then parses it. A file that cannot be opened or

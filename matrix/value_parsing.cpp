@@ -22,10 +22,12 @@ bool is_digit(char c) {
 }
 
 // The length of the decimal separator at the start of `rest`, or 0 when none is: a
-// full stop always is one, and so is the locale's own.
-std::size_t separator_length(std::string_view rest, std::string_view separator) {
+// full stop always is one, and so are the locale's own and the other one allowed.
+std::size_t separator_length(std::string_view rest, std::string_view separator,
+                             std::string_view other) {
     if (rest.starts_with('.')) return 1;
     if (rest.starts_with(separator)) return separator.size();
+    if (rest.starts_with(other)) return other.size();
     return 0;
 }
 
@@ -35,8 +37,10 @@ std::size_t separator_length(std::string_view rest, std::string_view separator) 
 
 }  // namespace
 
-double parse_matrix_value(std::string_view text, char32_t decimal_separator) {
+double parse_matrix_value(std::string_view text, char32_t decimal_separator,
+                          char32_t other_separator) {
     const std::string separator = encode_utf8(decimal_separator);
+    const std::string other = encode_utf8(other_separator);
     const std::size_t n = text.size();
     std::size_t i = 0;
     const auto skip_blanks = [&] {
@@ -56,7 +60,7 @@ double parse_matrix_value(std::string_view text, char32_t decimal_separator) {
     while (i < n) {
         if (is_digit(text[i])) {
             ++i;
-        } else if (const std::size_t length = separator_length(text.substr(i), separator);
+        } else if (const std::size_t length = separator_length(text.substr(i), separator, other);
                    !separator_seen && length > 0) {
             integer_digits = text.substr(run_start, i - run_start);
             separator_seen = true;

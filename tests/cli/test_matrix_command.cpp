@@ -132,6 +132,49 @@ TEST_F(MatrixCommand, CommaSeparatorAndTheLocaleDefault) {
     EXPECT_EQ(run("matrix --dump '" + file + "'", comma_locale_env()).out, expected_dump(value));
 }
 
+// The matrix as a spreadsheet in a comma-decimal locale saves it: semicolons between
+// the fields, decimal commas in the values.
+std::vector<std::u32string> semicolon_lines() {
+    auto lines = matrix_lines();
+    for (int r = 0; r < kMatrixSize; ++r) {
+        std::u32string line = U"Zeile " + test::ascii(std::to_string(r));
+        for (int c = 0; c < kMatrixSize; ++c) {
+            std::u32string value = distinct_value(r, c);
+            value[1] = U',';
+            line += U";" + value;
+        }
+        lines[6 + static_cast<std::size_t>(r)] = line + U";";
+    }
+    return lines;
+}
+
+TEST_F(MatrixCommand, SemicolonFileWithDecimalCommasIsTheSameMatrix) {
+    const std::string semicolons =
+        write("semicolons.csv", encode(join_lines(semicolon_lines()), Encoding::kUtf8Mark));
+    const std::string commas = write("commas.csv", matrix_file());
+    const std::string expected = expected_dump(distinct_value);
+    const std::string summary = run("matrix '" + commas + "'").out;
+    for (const std::string& env : {std::string("LC_ALL=C"), comma_locale_env()}) {
+        for (const std::string option : {"", "--decimal-separator , ", "--decimal-separator . "}) {
+            const CliRun r = run("matrix --dump " + option + "'" + semicolons + "'", env);
+            EXPECT_EQ(r.status, 0) << env << " " << option;
+            EXPECT_EQ(r.err, "") << env << " " << option;
+            EXPECT_TRUE(r.out == expected) << env << " " << option << " printed:\n"
+                                           << r.out.substr(0, 400);
+        }
+        EXPECT_EQ(run("matrix '" + semicolons + "'", env).out, summary) << env;
+    }
+
+    // A data line split at commas in a semicolon file: refused, naming both lines.
+    auto mixed_lines = semicolon_lines();
+    mixed_lines[9] = matrix_lines()[9];
+    const std::string mixed = write("mixed.csv", encode(join_lines(mixed_lines), Encoding::kPlain));
+    const CliRun r = run("matrix '" + mixed + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, mixed + ": " + msg::mixed_field_separators(10, 7) + "\n");
+}
+
 TEST_F(MatrixCommand, SummaryNamesExtremesMeanAndCentre) {
     const auto value = [](int r, int c) -> std::u32string {
         if (r == 59 && c == 59) return U"2.5";

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "matrix/matrix_messages.hpp"
 #include "matrix/file_bytes.hpp"
+#include "matrix/matrix_messages.hpp"
 #include "matrix/matrix_reader.hpp"
 #include "runtime/run_error.hpp"
 #include "tests/support/error_capture.hpp"
@@ -128,6 +128,18 @@ struct FailureCase {
     char32_t separator = U'.';
 };
 
+void expect_failures(const std::vector<FailureCase>& cases) {
+    for (const auto& c : cases) {
+        try {
+            parse_correction_matrix(c.bytes, c.separator);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const RunError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+            EXPECT_EQ(e.line, c.line) << c.what;
+        }
+    }
+}
+
 TEST(ParseCorrectionMatrix, FailuresNameTheExactMessageAndLine) {
     const auto file = [](const std::vector<std::u32string>& lines) {
         return encode(join_lines(lines), Encoding::kPlain);
@@ -183,15 +195,152 @@ TEST(ParseCorrectionMatrix, FailuresNameTheExactMessageAndLine) {
          }()),
          msg::not_a_valid_float("x"), 10},
     };
-    for (const auto& c : cases) {
-        try {
-            parse_correction_matrix(c.bytes, c.separator);
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (const RunError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-            EXPECT_EQ(e.line, c.line) << c.what;
+    expect_failures(cases);
+}
+
+// Semicolon-separated files, as spreadsheets in comma-decimal locales save them.
+
+// distinct_value written with a decimal comma: 1,rrrccc.
+std::u32string comma_decimal_value(int r, int c) {
+    std::u32string v = distinct_value(r, c);
+    v[1] = U',';
+    return v;
+}
+
+// A data line of `label` and the values of row r, each followed by a semicolon.
+std::u32string semicolon_line(int r, const test::ValueText& value, std::u32string_view label) {
+    std::u32string line(label);
+    for (int c = 0; c < kMatrixSize; ++c)
+        line += U";" + value(r, c);
+    return line + U";";
+}
+
+// The header of matrix_lines() (commas in it included), then semicolon data lines.
+std::vector<std::u32string> semicolon_lines(const test::ValueText& value = comma_decimal_value) {
+    auto lines = first_lines(6);
+    for (int r = 0; r < kMatrixSize; ++r)
+        lines.push_back(semicolon_line(r, value, U"y\u00b0=" + test::ascii(std::to_string(r))));
+    return lines;
+}
+
+TEST(ParseCorrectionMatrix, SemicolonFilesReadAsTheSameMatrixWrittenWithCommasAndFullStops) {
+    // Under semicolons a comma can only be a decimal separator: it is read whatever
+    // the locale's separator is.
+    const auto lines = semicolon_lines();
+    for (const char32_t separator : {U'.', U',', U'\u066b'}) {
+        for (const Encoding encoding : {Encoding::kPlain, Encoding::kUtf16Be, Encoding::kLatin1}) {
+            expect_distinct(
+                parse_correction_matrix(encode(join_lines(lines, U"\n"), encoding), separator),
+                "separator U+" + std::to_string(separator));
         }
     }
+
+    // Full stops are read too, with blanks and exponents; labels may hold commas; a
+    // first data line without any comma decides as well; a line without its closing
+    // semicolon takes its last value up to the line's end, as a comma line does.
+    const auto varied = [](int r, int c) -> std::u32string {
+        if (r == 0) return distinct_value(r, c);
+        switch ((r + c) % 3) {
+            case 0:
+                return comma_decimal_value(r, c);
+            case 1:
+                return distinct_value(r, c);
+            default:
+                return U" " + comma_decimal_value(r, c) + U"0e0 ";
+        }
+    };
+    auto varied_lines = first_lines(6);
+    for (int r = 0; r < kMatrixSize; ++r) {
+        varied_lines.push_back(semicolon_line(
+            r, varied, r == 0 ? U"row 0" : U"row, y = " + test::ascii(std::to_string(r))));
+    }
+    varied_lines[124].pop_back();
+    expect_distinct(
+        parse_correction_matrix(encode(join_lines(varied_lines), Encoding::kPlain), U'.'),
+        "varied");
+}
+
+TEST(ParseCorrectionMatrix, CommaFilesReadAsBeforeWhateverTheirLabelsHold) {
+    // Semicolons in the labels, as many as a semicolon line holds: still commas.
+    auto lines = matrix_lines();
+    for (std::size_t i = 6; i < lines.size(); ++i)
+        lines[i] = std::u32string(130, U';') + lines[i];
+    expect_distinct(parse_correction_matrix(encode(join_lines(lines), Encoding::kPlain), U'.'),
+                    "semicolons in labels");
+
+    // With a semicolon as the decimal separator, semicolons never split fields: this
+    // file reads as it always did, split at its commas ("<label>;1", "0;1", ..., "0;").
+    const auto one = [](int, int) -> std::u32string { return U"1,0"; };
+    const std::string file = encode(join_lines(semicolon_lines(one)), Encoding::kPlain);
+    const CorrectionMatrix as_commas = parse_correction_matrix(file, U';');
+    const CorrectionMatrix as_semicolons = parse_correction_matrix(file, U'.');
+    for (int r = 0; r < kMatrixSize; ++r) {
+        for (int c = 0; c < kMatrixSize; ++c) {
+            ASSERT_EQ(as_commas[r][c], c < kMatrixSize - 1 ? 0.1 : 0.0) << r << "," << c;
+            ASSERT_EQ(as_semicolons[r][c], 1.0) << r << "," << c;
+        }
+    }
+}
+
+TEST(ParseCorrectionMatrix, SemicolonFileFailuresNameTheExactMessageAndLine) {
+    const auto file = [](const std::vector<std::u32string>& lines) {
+        return encode(join_lines(lines), Encoding::kPlain);
+    };
+    const auto with = [](std::size_t index, std::u32string line) {
+        auto lines = semicolon_lines();
+        lines[index] = std::move(line);
+        return lines;
+    };
+    const auto row = [](int r, std::size_t values, std::u32string_view after = U";") {
+        std::u32string line = U"r";
+        for (std::size_t c = 0; c < values; ++c)
+            line += U";" + comma_decimal_value(r, static_cast<int>(c));
+        return line + std::u32string(after);
+    };
+    const auto with_cell = [&](int r, std::u32string_view text) {
+        return with(6 + r, row(r, 118, U";") + std::u32string(text) + U";");
+    };
+    auto first_100 = semicolon_lines();
+    first_100.resize(100);
+    auto comma_file_with_semicolon_line = matrix_lines();
+    comma_file_with_semicolon_line[7] = semicolon_lines()[7];
+    std::u32string decimal_commas_split_at_commas = U"r0";
+    for (int c = 0; c < kMatrixSize; ++c)
+        decimal_commas_split_at_commas += U"," + comma_decimal_value(0, c);
+
+    const std::vector<FailureCase> cases = {
+        {"121 semicolons in the first data line", file(with(6, row(0, 120))),
+         std::string(msg::kRangeCheckError), 7},
+        {"121 semicolons in a later line", file(with(8, row(2, 120))),
+         std::string(msg::kRangeCheckError), 9},
+        {"a later line split at commas", file(with(9, matrix_lines()[9])),
+         msg::mixed_field_separators(10, 7), 10},
+        {"a later line split at commas, with decimal commas",
+         file(with(10, decimal_commas_split_at_commas)), msg::mixed_field_separators(11, 7), 11},
+        {"118 semicolons", file(with(7, row(1, 117))), msg::too_few_matrix_values(8, 117), 8},
+        {"an empty data line", file(with(124, U"")), msg::too_few_matrix_values(125, 0), 125},
+        {"an empty value", file(with_cell(3, U"")), msg::not_a_valid_float(""), 10},
+        {"two decimal separators", file(with_cell(3, U"1,5.3")), msg::not_a_valid_float("1,5.3"),
+         10},
+        {"a thousands separator", file(with_cell(3, U"1.234,5")), msg::not_a_valid_float("1.234,5"),
+         10},
+        {"text after the 120th semicolon runs into the last value",
+         file(with(6, row(0, 119, U";xyz"))), msg::not_a_valid_float("1,000118;xy"), 7},
+        {"overflow", file(with_cell(20, U"1,8e308")), std::string(msg::kFloatOverflow), 27},
+        {"100 lines", file(first_100), msg::list_index_out_of_bounds(100), {}},
+        // The comma format's errors stand as they are.
+        {"a semicolon line in a comma file", file(comma_file_with_semicolon_line),
+         msg::not_a_valid_float("001000;1"), 8},
+        {"decimal commas split at commas",
+         file(with_line(6, decimal_commas_split_at_commas + U",")),
+         std::string(msg::kRangeCheckError), 7},
+        {"a semicolon as the decimal separator: split at commas",
+         file(semicolon_lines(distinct_value)), msg::too_few_matrix_values(7, 0), 7, U';'},
+    };
+    expect_failures(cases);
+    EXPECT_EQ(msg::mixed_field_separators(10, 7),
+              "Line 10 separates its values with commas, line 7 with semicolons: every data "
+              "line must use the same separator");
 }
 
 TEST(ParseCorrectionMatrix, NineteenCommasTakeTheLastValueUpToTheLineEnd) {
@@ -322,9 +471,7 @@ TEST_F(ReadCorrectionMatrix, NamedPipesAreReadWithoutHanging) {
 // is refused after reading past the limit, not read whole; one at the limit is read.
 TEST_F(ReadCorrectionMatrix, FilesBeyondTheLimitAreRefused) {
     const auto small = dir_ / "ten.csv";
-    {
-        std::ofstream(small, std::ios::binary) << "0123456789";
-    }
+    { std::ofstream(small, std::ios::binary) << "0123456789"; }
     EXPECT_EQ(read_file_bytes(small, 10), "0123456789");
     try {
         read_file_bytes(small, 9);
