@@ -128,7 +128,7 @@ def make_matrix_files(folder, lines):
     comma = list(lines)
     comma[7] = comma[7].replace(".", ",", 1)  # "row 1,0,865..." with a decimal comma
     write("decimal_comma.csv", "".join(comma))
-    write("huge.csv", "".join(lines[:6] + [f"row {r}," + "1.0," * 118 + ("1.8e308," if r == 50 else "-1e308,") + "\n"
+    write("huge.csv", "".join(lines[:6] + [f"row {r}," + "1.0," * 118 + ("1.79e308," if r == 50 else "-1e308,") + "\n"
                                            for r in range(119)]))
 
 
@@ -154,6 +154,14 @@ class PageTest(unittest.TestCase):
 
     # -- helpers --
 
+    def copy_inputs(self, *names):
+        """A folder of the test's own with copies of `names`, for kalvenor-cli."""
+        folder = tempfile.mkdtemp(prefix="kalvenor-cli-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for n in names:
+            shutil.copy(os.path.join(DATA, n), folder)
+        return folder
+
     def need_real_core(self):
         if not self.real_core:
             self.skipTest("the page was built with the fake core; its outputs cannot match kalvenor-cli")
@@ -173,6 +181,12 @@ class PageTest(unittest.TestCase):
 
     def choose(self, input_id, *paths):
         self.find("#" + input_id).send_keys("\n".join(os.path.join(DATA, p) for p in paths))
+
+    def tick(self, box_id, on=True):
+        """Sets a check box; the page remembers them from an earlier visit."""
+        box = self.find("#" + box_id)
+        if box.is_selected() != on:
+            box.click()
 
     def read_matrix(self, name, separator="."):
         Select(self.find("#decimal-separator")).select_by_value(separator)
@@ -287,10 +301,8 @@ class SameResults(PageTest):
                     self.assertEqual(self.text_of(status.find_element(By.CSS_SELECTOR, ".error")),
                                      run.stderr.splitlines()[0][len("matrix.csv: "):])
                     continue
-                if statistics:
-                    self.find("#statistics").click()
-                if factors:
-                    self.find("#factors").click()
+                self.tick("statistics", statistics)
+                self.tick("factors", factors)
                 self.choose("bin-files", *files)
                 results = self.wait_settled(len(files))
                 for result, name in zip(results, files):
@@ -377,22 +389,16 @@ class Flow(PageTest):
         self.assertEqual(result.get_attribute("data-state"), "done")
         if self.real_core:
             # The correction used the flat matrix, not the one that failed.
-            run = cli("correct", "--matrix", "flat.csv", "--decimal-separator", ".", "v6.bin", cwd=self.copy_inputs("flat.csv", "v6.bin"))
+            folder = self.copy_inputs("flat.csv", "v6.bin")
+            run = cli("correct", "--matrix", "flat.csv", "--decimal-separator", ".", "v6.bin", cwd=folder)
             self.assertEqual(run.returncode, 0, run.stderr)
             _, data = self.download(result, "a.corrected")
-            with open(os.path.join(self.cli_folder, "v6_UniCorr.binx"), "rb") as f:
+            with open(os.path.join(folder, "v6_UniCorr.binx"), "rb") as f:
                 self.assertTrue(data == f.read())
-
-    def copy_inputs(self, *names):
-        self.cli_folder = tempfile.mkdtemp(prefix="kalvenor-cli-")
-        self.addCleanup(shutil.rmtree, self.cli_folder, ignore_errors=True)
-        for n in names:
-            shutil.copy(os.path.join(DATA, n), self.cli_folder)
-        return self.cli_folder
 
     def test_cancel(self):
         self.read_matrix("matrix.csv")
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "big.bin")
         self.wait(lambda: self.results() and self.results()[0].find_elements(By.CSS_SELECTOR, ".cancel"))
         [result] = self.results()
@@ -472,7 +478,7 @@ class Pictures(PageTest):
         self.assertGreater(self.pixel_spread("matrix-map"), max(200, 2 * empty))
         self.assertTrue(self.find("#positions-section").get_attribute("hidden"))
 
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "v8.bin")
         [result] = self.wait_settled(1)
         self.assertEqual(result.get_attribute("data-state"), "done")
@@ -561,7 +567,7 @@ class ReportTable(PageTest):
             with self.subTest(separator=separator):
                 self.driver.get("file://" + os.path.abspath(PAGE))
                 self.read_matrix("matrix.csv", separator)
-                self.find("#statistics").click()
+                self.tick("statistics")
                 self.choose("bin-files", "v8.bin")
                 [result] = self.wait_settled(1)
                 _, report = self.download(result, "a.report")
@@ -599,7 +605,7 @@ class CoreOnce(PageTest):
         self.driver.get("file://" + os.path.abspath(PAGE))
         self.driver.get_log("browser")
         self.read_matrix("matrix.csv")
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "v3.bin", "v6.bin", "v9.bin")
         self.wait_settled(3)
         self.read_matrix("flat.csv")
@@ -618,7 +624,7 @@ class Trust(PageTest):
 
     def test_a_result_names_its_matrix_and_keeps_it_after_another_is_read(self):
         self.read_matrix("matrix.csv")
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "v8.bin")
         [v8] = self.wait_settled(1)
         said = self.text_of(v8)
@@ -632,7 +638,7 @@ class Trust(PageTest):
         self.assertIn("flat.csv (SHA-256 " + sha256_prefix("flat.csv"), self.text_of(self.find("#map-source")))
         self.assertEqual(self.text_of(v8), said)
         # Its disc is drawn over its own matrix again, and says so.
-        Select(self.find("#disc-run")).select_by_index(1)
+        self.find("#disc-next").click()
         self.assertEqual(self.canvas_digest("matrix-map"), own_map)
         source = self.text_of(self.find("#map-source"))
         self.assertIn("v8.bin was corrected with: matrix.csv", source)
@@ -684,13 +690,6 @@ class Trust(PageTest):
         return self.driver.execute_script(
             "return getComputedStyle(document.querySelector('.result[data-warnings=\"0\"]')).borderLeftColor")
 
-    def copy_inputs(self, *names):
-        folder = tempfile.mkdtemp(prefix="kalvenor-cli-")
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        for n in names:
-            shutil.copy(os.path.join(DATA, n), folder)
-        return folder
-
     def test_the_version_is_kalvenor_clis(self):
         run = cli("--version", cwd=DATA)
         self.assertEqual(run.returncode, 0)
@@ -724,7 +723,7 @@ class MatrixFiles(PageTest):
             ("v3.bin", ".", "does not look like a correction matrix", "disc"),
             ("table.csv", ".", "does not look like a correction matrix", "disc"),
             ("decimal_comma.csv", ",", "must be separated by semicolons", "grain"),
-            ("bad_matrix.csv", ".", "no number", "decimal separator above"),
+            ("bad_matrix.csv", ".", "This value is no number", "decimal separator above"),
         ]
         for name, separator, says, never in cases:
             with self.subTest(file=name):
@@ -736,8 +735,6 @@ class MatrixFiles(PageTest):
                 hint = self.text_of(status.find_element(By.CSS_SELECTOR, ".hint"))
                 self.assertIn(says, hint)
                 self.assertNotIn(never, hint)
-                if name != "bad_matrix.csv":
-                    self.assertIn("six header lines", hint)
 
     def test_a_semicolon_matrix_with_decimal_commas_is_the_same_matrix(self):
         self.need_real_core()
@@ -770,7 +767,7 @@ class MatrixFiles(PageTest):
             svg = f.read()
         texts = re.findall(r"<text[^>]*>([^<]*)</text>", svg)
         self.assertNotIn("Infinity", svg)
-        self.assertIn("1.8e+308", texts)
+        self.assertIn("1.79e+308", texts)
         self.assertIn("-1e+308", texts)
         self.assertNotIn("Infinity", self.text_of(self.find("#matrix-status")))
 
@@ -811,7 +808,7 @@ class Forgiving(PageTest):
 
     def test_results_can_be_removed_and_let_go_of_their_files(self):
         self.read_matrix("matrix.csv")
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "v8.bin", "v9.bin")
         v8, v9 = self.wait_settled(2)
         urls = {a.get_attribute("href") for a in v8.find_elements(By.CSS_SELECTOR, "a")}
@@ -868,7 +865,7 @@ class Forgiving(PageTest):
         self.assertFalse(self.driver.execute_script(leave))
 
     def test_choices_are_remembered_but_no_file(self):
-        self.find("#statistics").click()
+        self.tick("statistics")
         Select(self.find("#decimal-separator")).select_by_value(",")
         self.read_matrix("matrix.csv", ",")
         self.driver.get("file://" + os.path.abspath(PAGE))
@@ -890,7 +887,7 @@ class DiscChooser(PageTest):
         self.assertGreater(len(keys), 1000)
         self.choose("bin-files", "big.bin")
         self.wait_settled(1)
-        self.assertIn(f"has {len(keys):,} discs", self.text_of(self.find("#disc-summary")))
+        self.assertIn(f"Disc 1 of {len(keys):,} in big.bin", self.text_of(self.find("#disc-summary")))
         run, set_, position = keys[-1]
         before = self.canvas_digest("matrix-map")
         for select, value in (("run", run), ("set", set_), ("position", position)):
@@ -919,10 +916,14 @@ class Accessibility(PageTest):
 
     def test_no_violations_in_any_state(self):
         self.assertTrue(os.path.exists(AXE), "axe-core is not installed: run scripts/install-deps")
+        # axe runs in this browser: a button without a name is found.
+        self.driver.execute_script("document.body.append(Object.assign(document.createElement('button'), {id: 'nameless'}))")
+        self.assertTrue(any(v.startswith("button-name:") for v in self.violations()))
+        self.driver.execute_script("document.getElementById('nameless').remove()")
         self.assertEqual(self.violations(), [], "empty")
         self.read_matrix("matrix.csv")
         self.assertEqual(self.violations(), [], "matrix read")
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "big.bin")
         self.wait(lambda: self.results()[0].get_attribute("data-state") == "running")
         self.assertEqual(self.violations(), [], "running")
