@@ -87,6 +87,7 @@ const Page = (() => {
         // corrected with, `waiting_words` says what they wait for meanwhile.
         function start_files(files, { matrix_ready, waiting_words }) {
             const asked = { statistics: by_id("statistics").checked, factors: by_id("factors").checked };
+            for (const card of cards) card.element.classList.remove("chosen-again");
             const matrix_now = matrix_panel.reading() ? undefined : matrix_panel.current();
             const started = [], again = [];
             for (const file of files) {

@@ -34,7 +34,7 @@ const PositionPlot = (() => {
         scene.text(left, row_top[rows] + 8, Scenes.fit_text(footer, 12, "normal", 640 - 2 * left),
                    { size: 12, fill: "#4a525c" });
         scene.text(left, 14, Scenes.fit_text("Disc centres around each position's mean (panels span \u00b1" + reach +
-                                      " in the units of the file's grain coordinates)", 13, "600", 640 - 2 * left), { size: 13, weight: "600" });
+                                      " in the file's coordinates)", 13, "600", 640 - 2 * left), { size: 13, weight: "600" });
         let lx = left;
         for (const [i, s] of sets.entries()) {
             if (lx > 640 - 70) break;

@@ -945,6 +945,8 @@ class Zoom(unittest.TestCase):
                 downloads = tempfile.mkdtemp(prefix="kalvenor-dl-")
                 driver = browser.start(downloads)
                 try:
+                    if not hasattr(driver, "execute_cdp_cmd"):
+                        self.skipTest("zoom is set through chromium's DevTools protocol")
                     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                         "width": width // scale, "height": height // scale, "deviceScaleFactor": scale,
                         "mobile": False})
