@@ -69,7 +69,8 @@ const FileCard = (() => {
                    this.file.lastModified === file.lastModified &&
                    this.asked.statistics === asked.statistics && this.asked.factors === asked.factors &&
                    !["failed", "cancelled"].includes(this.state) &&
-                   (this.matrix ? matrix !== null && this.matrix.sha256 === matrix.sha256 : matrix === null);
+                   (this.matrix === matrix || (this.matrix !== null && matrix !== null &&
+                                               this.matrix.sha256 !== "" && this.matrix.sha256 === matrix.sha256));
         }
 
         set_state(state, words) {
@@ -88,7 +89,7 @@ const FileCard = (() => {
             this.body.replaceChildren(el("p", { class: "waiting", text: this.parts.waiting_words() }), this.cancel_button());
             this.set_state("waiting", "waiting for a correction matrix");
             const matrix = await this.parts.matrix_ready();
-            if (this.state !== "waiting") return;  // cancelled or removed meanwhile
+            if (this.removed || this.state !== "waiting") return;  // cancelled or removed meanwhile
             this.matrix = matrix;
             const separator = this.parts.separator();
             const size = NumberFormats.size_words(this.file.size, separator);
