@@ -3,7 +3,7 @@
 
     build_page.py --core-api web/core_api.js --core-module build-web/kalvenor_core.js \
                   [--core-wasm build-web/kalvenor_core.wasm] \
-                  --out build-web/kalvenor.html [--fake-core tests/web/fake_core.js]
+                  --version 1.5 --out build-web/kalvenor.html [--fake-core tests/web/fake_core.js]
 
 Everything the page needs goes inline: the HTML, the style sheet, the page's
 scripts (PAGE_SCRIPTS, joined in that order inside one function, so that each
@@ -14,6 +14,8 @@ which the page turns into a Blob URL. Nothing is fetched at run time, and the
 Content-Security-Policy names the hash of every inline script, so the page can run
 nothing else and reach no network. --core-wasm defaults to the module's name with
 .wasm.
+--version is the one kalvenor-cli --version prints; the page shows it and names it
+in the pictures it saves.
 
 When the core's files are not there (yet) and --fake-core is given, the fake core
 stands in for both, and the page says so in its `kalvenor-core` meta tag, which
@@ -33,8 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The page's scripts, each one concern, in the order in which they build on each
 # other: the shared types, element helpers, number formats, the drawing scene, the
 # pictures (matrix map, position plot, report table), failures and their hints,
-# downloads, the core's client, the matrix panel, the file card, the pictures'
-# view, and the wiring.
+# downloads, the core's client, the kept choices, the matrix panel, the file card,
+# the pictures' view, and the wiring.
 PAGE_SCRIPTS = [
     "types.js",
     "dom.js",
@@ -46,6 +48,7 @@ PAGE_SCRIPTS = [
     "error_hints.js",
     "downloads.js",
     "core_client.js",
+    "settings.js",
     "matrix_panel.js",
     "file_card.js",
     "pictures.js",
@@ -76,7 +79,7 @@ def csp_hash(text):
     return "'sha256-" + base64.b64encode(digest).decode("ascii") + "'"
 
 
-def build(core_parts, wasm, core_kind, out):
+def build(core_parts, wasm, core_kind, version, out):
     worker_parts = [read(os.path.join(HERE, "types.js"))] + core_parts + [read(os.path.join(HERE, "worker.js"))]
     worker_text = "\n;\n".join(worker_parts)
     core_script = (
@@ -107,6 +110,11 @@ def build(core_parts, wasm, core_kind, out):
     )
 
     html = read(os.path.join(HERE, "page.html"))
+    # The version stands wherever the page names it (its title, heading, footer and a
+    # meta tag the scripts read), put in before the scripts, which are hashed as they are.
+    if "@VERSION@" not in html:
+        sys.exit("build_page: page.html names no @VERSION@")
+    html = html.replace("@VERSION@", version)
     replacements = {
         "@CSP@": csp,
         "@CORE_KIND@": core_kind,
@@ -132,6 +140,8 @@ def main():
     parser.add_argument("--core-wasm", help="its WebAssembly (default: beside it, ending in .wasm)")
     parser.add_argument("--fake-core", help="stand-in used while the core's files are missing")
     parser.add_argument("--out", required=True, help="the page to write")
+    parser.add_argument("--version", required=True,
+                        help="Kalvenor's version, as kalvenor-cli --version names it (CMake's PROJECT_VERSION)")
     args = parser.parse_args()
 
     wasm_path = args.core_wasm or os.path.splitext(args.core_module)[0] + ".wasm"
@@ -149,7 +159,7 @@ def main():
         parts, kind, wasm = [read(args.fake_core)], "fake", b""
     else:
         sys.exit("build_page: missing " + args.core_api + ", " + args.core_module + " or " + wasm_path)
-    build(parts, wasm, kind, args.out)
+    build(parts, wasm, kind, args.version, args.out)
 
 
 if __name__ == "__main__":

@@ -19,12 +19,14 @@ struct DiscPicture {
 };
 
 // Kept as the pass goes, through the pass's watchers. A disc has 100 grains and the
-// pictures show one disc at a time: a few grains more per disc, and the first
-// thousand discs, are kept.
+// pictures show one disc at a time, chosen from every disc of the file: a few grains
+// more per disc are kept, about 0.7 KiB a disc, and so many discs (the demo's large
+// files hold some 15,000 per GiB) that only files of several GiB, or of records
+// without data, reach the limit, which the page then names.
 class DiscPictures {
   public:
     static constexpr std::size_t kGrainsPerDisc = 200;
-    static constexpr std::size_t kDiscsKept = 1000;
+    static constexpr std::size_t kDiscsKept = 100000;
 
     // Watches the pass that `options` configures; this must outlive it.
     void watch(CorrectionOptions& options);

@@ -1,69 +1,104 @@
-// One data file's card in step 2: it waits for the matrix, corrects its file
-// through the core's client, shows progress with a Cancel button, and then its
-// results as download links, or its failure. Each card keeps its own state: what
-// it was asked for, the matrix it was corrected with, its result and its files.
+// One data file's card in step 2: it waits for a matrix, corrects its file through
+// the core's client, shows progress with a Cancel button, and then its results as
+// download links (naming the matrix they were made with), its warnings with what
+// they mean, or its failure. Each card keeps its own state: what it was asked for,
+// the matrix it was corrected with, its result and its files; removing it lets all
+// of these go.
 const FileCard = (() => {
     const el = Dom.el;
-    const NO_MATRIX = "Read a correction matrix file first";
     const CANCELLED = "Cancelled: no corrected file was made.";
+
+    const plural = (n, word) => n + " " + word + (n === 1 ? "" : "s");
+
+    // The words that name a matrix and its fingerprint wherever a result names it.
+    function matrix_words(matrix) {
+        return matrix.name + " (SHA-256 " + matrix.fingerprint + ")";
+    }
 
     class Card {
         /**
          * @param {File} file
          * @param {object} parts
          * @param {object} parts.client       the core's client
-         * @param {() => Promise<object|null>} parts.matrix_ready   the matrix to use, once read
+         * @param {() => Promise<object>} parts.matrix_ready   resolves with the matrix to use
+         * @param {() => string} parts.waiting_words   why the card waits for a matrix
          * @param {() => string} parts.separator   the decimal separator chosen
          * @param {{ statistics: boolean, factors: boolean }} parts.asked   the outputs asked for
-         * @param {(card: Card) => void} parts.on_show   shows the card's result in the pictures
+         * @param {(card: Card) => void} parts.on_show     shows the card's result in the pictures
+         * @param {(card: Card) => void} parts.on_change   the card's state changed
+         * @param {(card: Card) => void} parts.on_remove   the card was removed
+         * @param {string} [parts.note]       a remark shown above the card's body
          */
         constructor(file, parts) {
             this.file = file;
             this.parts = parts;
             this.asked = { ...parts.asked };
-            this.state = "running";
+            this.state = "waiting";
             this.matrix = null;      // the matrix it was corrected with
             this.result = null;      // CorrectionResult
             this.corrected = null;   // the corrected file
-            this.abort = null;
+            this.urls = [];          // object URLs of its download links
+            this.abort = new AbortController();
+            this.removed = false;
             this.status = el("span", { class: "state" });
             this.body = el("div", { class: "body" });
-            this.element = el("div", { class: "result", "data-file": file.name, "data-state": "running" }, [
-                el("div", {}, [el("span", { class: "title", text: file.name }), this.status]),
-                this.body,
-            ]);
+            const remove = el("button", { type: "button", class: "remove", text: "Remove",
+                                          "aria-label": "Remove " + file.name + " from the list" });
+            remove.addEventListener("click", () => this.remove());
+            const head = el("div", { class: "head" }, [
+                el("h3", { class: "title" }, [el("span", { text: file.name }), this.status]), remove]);
+            const children = [head];
+            if (parts.note) children.push(el("p", { class: "again", text: parts.note }));
+            children.push(this.body);
+            this.element = el("article", { class: "result", "data-file": file.name, "data-state": "waiting",
+                                           "data-warnings": "0", "aria-label": file.name }, children);
+        }
+
+        // Whether leaving the page now would lose work of this card.
+        busy() {
+            return this.state === "waiting" || this.state === "running";
+        }
+
+        finished() {
+            return !this.busy();
+        }
+
+        // The same file, asked the same, with the same matrix as `matrix` would give.
+        same_work(file, asked, matrix) {
+            return this.file.name === file.name && this.file.size === file.size &&
+                   this.file.lastModified === file.lastModified &&
+                   this.asked.statistics === asked.statistics && this.asked.factors === asked.factors &&
+                   !["failed", "cancelled"].includes(this.state) &&
+                   (this.matrix === matrix || (this.matrix !== null && matrix !== null &&
+                                               this.matrix.sha256 !== "" && this.matrix.sha256 === matrix.sha256));
         }
 
         set_state(state, words) {
             this.state = state;
             this.element.dataset.state = state;
             this.status.textContent = " \u2014 " + words;
+            this.parts.on_change(this);
         }
 
         fail(error, origin) {
+            this.body.replaceChildren(...ErrorHints.error_block(error, origin, "data"));
             this.set_state("failed", "failed");
-            this.body.replaceChildren(...ErrorHints.error_block(error, origin));
         }
 
         async start() {
-            this.set_state("running", "waiting for the matrix");
+            this.body.replaceChildren(el("p", { class: "waiting", text: this.parts.waiting_words() }), this.cancel_button());
+            this.set_state("waiting", "waiting for a correction matrix");
             const matrix = await this.parts.matrix_ready();
-            if (!matrix) {
-                this.fail(NO_MATRIX, "usage");
-                return;
-            }
+            if (this.removed || this.state !== "waiting") return;  // cancelled or removed meanwhile
             this.matrix = matrix;
             const separator = this.parts.separator();
             const size = NumberFormats.size_words(this.file.size, separator);
             const progress = el("progress", { max: 1, value: 0, "aria-label": "Progress of " + this.file.name });
             const done_text = el("span", { class: "progress-text", text: "0 % of " + size });
-            const cancel = el("button", { type: "button", class: "cancel", text: "Cancel",
-                                          "aria-label": "Cancel the correction of " + this.file.name });
-            cancel.addEventListener("click", () => this.cancel());
-            this.body.replaceChildren(el("div", { class: "running-line" }, [progress, done_text, cancel]));
+            this.body.replaceChildren(el("div", { class: "running-line" }, [progress, done_text, this.cancel_button()]),
+                                      el("p", { class: "matrix-used", text: "With the matrix " + matrix_words(matrix) }));
             this.set_state("running", "correcting");
 
-            this.abort = new AbortController();
             let ended;
             try {
                 ended = await this.parts.client.correct(this.file, {
@@ -81,14 +116,51 @@ const FileCard = (() => {
             } catch (e) {
                 return;  // cancelled: the card says so already
             }
-            this.show(ended.result, ended.corrected);
+            if (!this.removed) this.show(ended.result, ended.corrected);
+        }
+
+        cancel_button() {
+            const cancel = el("button", { type: "button", class: "cancel", text: "Cancel",
+                                          "aria-label": "Cancel the correction of " + this.file.name });
+            cancel.addEventListener("click", () => this.cancel());
+            return cancel;
         }
 
         cancel() {
-            if (this.state !== "running" || !this.abort) return;
-            this.set_state("cancelled", "cancelled");
-            this.body.replaceChildren(el("p", { text: CANCELLED }));
+            if (!this.busy()) return;
             this.abort.abort();
+            this.body.replaceChildren(el("p", { text: CANCELLED }));
+            this.set_state("cancelled", "cancelled");
+        }
+
+        // Takes the card off the page and lets go of its result, its corrected file
+        // and their object URLs, so the browser can give the memory back.
+        remove() {
+            if (this.removed) return;
+            this.removed = true;
+            if (this.busy()) this.abort.abort();
+            for (const url of this.urls) URL.revokeObjectURL(url);
+            this.urls = [];
+            this.result = null;
+            this.corrected = null;
+            this.body.replaceChildren();
+            this.element.remove();
+            this.parts.on_remove(this);
+        }
+
+        link(kind, name, blob, what) {
+            const a = Downloads.download_link(kind, name, blob, what);
+            this.urls.push(a.href);
+            return a;
+        }
+
+        // Shows whether the pictures show this card's result.
+        set_shown(shown) {
+            this.element.classList.toggle("shown", shown);
+            const button = this.element.querySelector("button.show");
+            if (!button) return;
+            button.setAttribute("aria-pressed", String(shown));
+            button.textContent = shown ? "Shown in the pictures" : "Show in the pictures";
         }
 
         /** @param {CorrectionResult} r */
@@ -98,36 +170,52 @@ const FileCard = (() => {
                 return;
             }
             if (r.state !== "done") {
-                this.set_state("cancelled", "cancelled");
                 this.body.replaceChildren(el("p", { text: CANCELLED }));
+                this.set_state("cancelled", "cancelled");
                 return;
             }
             this.result = r;
             this.corrected = corrected;
-            this.set_state("done", "done");
-            const parts = [el("p", { class: "summary", text: r.summary.text })];
-            if (r.warnings.length) {
-                parts.push(el("ul", { class: "warnings" },
-                              r.warnings.map((w) => el("li", { text: w.text, "data-kind": w.kind }))));
-            }
-            const link = Downloads.download_link;
-            const links = [link("corrected", r.correctedName, corrected, "Corrected file")];
+            const parts = [el("p", { class: "summary", text: r.summary.text }),
+                           el("p", { class: "matrix-used", text: "Corrected with the matrix " + matrix_words(this.matrix) })];
+            if (r.warnings.length) parts.push(this.warnings_block(r.warnings));
+            const links = [this.link("corrected", r.correctedName, corrected, "Corrected file")];
             if (this.asked.statistics) {
-                links.push(link("report", r.reportName, new Blob([r.report], { type: "text/csv" }),
-                                "Statistics report"));
+                links.push(this.link("report", r.reportName, new Blob([r.report], { type: "text/csv" }),
+                                     "Statistics report"));
             }
             if (this.asked.factors) {
-                links.push(link("factors", r.factorsName, new Blob([r.factors], { type: "text/csv" }),
-                                "Factors table"));
+                links.push(this.link("factors", r.factorsName, new Blob([r.factors], { type: "text/csv" }),
+                                     "Factors table"));
             }
             parts.push(el("div", { class: "downloads" }, links));
-            const show = el("button", { type: "button", class: "show", text: "Show this file in the pictures" });
-            show.addEventListener("click", () => this.parts.on_show(this));
-            parts.push(show);
+            if (r.discs.length || r.statistics) {
+                const show = el("button", { type: "button", class: "show", text: "Show in the pictures",
+                                            "aria-pressed": "false" });
+                show.addEventListener("click", () => this.parts.on_show(this));
+                parts.push(show);
+            }
             this.body.replaceChildren(...parts);
-            this.parts.on_show(this);
+            this.element.dataset.warnings = String(r.warnings.length);
+            this.set_state("done", r.warnings.length
+                ? "done, with " + plural(r.warnings.length, "warning") + ": check them below"
+                : "done");
+        }
+
+        // The warnings as the command-line tool words them, then once per kind what
+        // it means.
+        warnings_block(warnings) {
+            const kinds = [...new Set(warnings.map((w) => w.kind))];
+            return el("div", { class: "warnings" }, [
+                el("p", { class: "warnings-title",
+                          text: "Corrected, but " + plural(warnings.length, "warning") + " to check:" }),
+                el("ul", {}, warnings.map((w) => el("li", { text: w.text, "data-kind": w.kind }))),
+                ...kinds.map((kind) => ErrorHints.warning_hint(kind))
+                    .filter((hint) => hint)
+                    .map((hint) => el("p", { class: "hint", text: hint })),
+            ]);
         }
     }
 
-    return { Card };
+    return { Card, matrix_words };
 })();

@@ -1,92 +1,140 @@
-// The heat map of the correction matrix, with the grains of one disc framed over
-// it and the factors they took beside the colour scale.
+// The heat map of a correction matrix, with the grains of one disc framed over it
+// and the factors they took beside the colour scale. The scene is laid out for the
+// width it is shown at, with its labels at the page's body size, so they stay
+// readable at any zoom.
 const MatrixMap = (() => {
     const SIZE = 119;
+    // The page's body text is 16 CSS pixels; labels are drawn at that size.
+    const LABEL = 16;
+    const INK = "#1b1f24", MUTED = "#4a525c", RED = "#a1140c", MARK = "#d7191c";
 
-    const MAP_CELL = 4;
-    function matrix_scene(matrix, disc, file_name, separator) {
-        const left = 48, top = 34, side = SIZE * MAP_CELL;
-        const scene = new Scenes.Scene(640, top + side + 88);
+    function label_width(text, weight = "normal") {
+        return Scenes.text_width(text, LABEL, weight);
+    }
+
+    /**
+     * @param {object} what
+     * @param {object|null} what.matrix    { name, fingerprint, values, min, max }
+     * @param {object|null} what.disc      a DiscPicture whose grains are framed
+     * @param {string|null} what.file_name the data file the disc belongs to
+     * @param {string} what.separator
+     * @param {number} what.width          of the scene, in CSS pixels
+     * @param {string} what.footer         the last line: program, version, sources
+     */
+    function matrix_scene({ matrix, disc, file_name, separator, width, footer }) {
+        const line = LABEL + 8;
+        const top = 3 * line;
+        const left = Math.ceil(label_width("118")) + 8 + 5 + line;
         if (!matrix) {
+            const side = Math.max(120, width - left - 8);
+            const scene = new Scenes.Scene(width, top + side + line);
             scene.rect(left, top, side, side, { fill: "#f4f6f8", stroke: "#c4cad2" });
-            scene.text(left + side / 2, top + side / 2, "No correction matrix read yet", { size: 16, anchor: "middle", fill: "#4a525c" });
+            scene.text(left + side / 2, top + side / 2, "No correction matrix read yet",
+                       { size: LABEL, anchor: "middle", fill: MUTED });
             return scene;
         }
-        const lo = matrix.min.value, hi = matrix.max.value, span = hi - lo || 1;
-        scene.text(left, 16, Scenes.fit_text("Correction factors: " + matrix.name, 15, "600", side),
-                   { size: 15, weight: "600" });
-        scene.cells(left, top, MAP_CELL, Array.from(matrix.values, (v) => Scenes.colour_at((v - lo) / span)), SIZE);
-        scene.rect(left, top, side, side, { stroke: "#1b1f24" });
-        for (const k of [0, 29, 59, 89, 118]) {
-            const at = (k + 0.5) * MAP_CELL;
-            scene.line(left + at, top + side, left + at, top + side + 5, { stroke: "#1b1f24" });
-            scene.text(left + at, top + side + 15, k, { size: 14, anchor: "middle" });
-            scene.line(left - 5, top + at, left, top + at, { stroke: "#1b1f24" });
-            scene.text(left - 8, top + at, k, { size: 14, anchor: "end" });
-        }
-        scene.text(left + side / 2, top + side + 34, "column (x grows to the right)", { size: 14, anchor: "middle" });
-        scene.text(14, top + side / 2, "row (y grows upwards)", { size: 14, anchor: "middle", rotate: -90 });
+        const lo = matrix.min.value, hi = matrix.max.value;
+        const ticks = NumberFormats.even_steps(lo, hi, 4);
+        const tick_texts = NumberFormats.scale_texts(ticks, separator);
+        const bar_w = 18;
+        const right = 14 + bar_w + 5 + 4 + Math.ceil(Math.max(label_width("factor", "600"),
+                                                               ...tick_texts.map((t) => label_width(t))));
+        const side = Math.max(119, Math.floor(width - left - right));
+        const cell = side / SIZE;
+        const text_width = width - 4;
+        const lines_below = 2 + (disc ? 2 : 0) + 1;
+        const scene = new Scenes.Scene(width, top + side + 8 + lines_below * line);
 
-        // Colour scale with its values.
-        const bar_x = left + side + 22, bar_w = 18, steps = 100;
-        scene.text(bar_x, top - 14, "factor", { size: 14, weight: "600" });
+        scene.text(2, line / 2, Scenes.fit_text("Correction factors of " + matrix.name, LABEL, "600", text_width),
+                   { size: LABEL, weight: "600" });
+        scene.text(2, line * 1.5, Scenes.fit_text("SHA-256 " + matrix.fingerprint, LABEL, "normal", text_width),
+                   { size: LABEL, fill: MUTED });
+        // Colours run from the smallest to the largest factor; halves keep the
+        // difference finite for factors near the largest number.
+        const half_span = hi / 2 - lo / 2 || 1;
+        scene.cells(left, top, cell, Array.from(matrix.values, (v) => Scenes.colour_at((v / 2 - lo / 2) / half_span)), SIZE);
+        scene.rect(left, top, side, side, { stroke: INK });
+        for (const k of [0, 29, 59, 89, 118]) {
+            const at = (k + 0.5) * cell;
+            scene.line(left + at, top + side, left + at, top + side + 5, { stroke: INK });
+            scene.text(left + at, top + side + 5 + line / 2, k, { size: LABEL, anchor: "middle" });
+            scene.line(left - 5, top + at, left, top + at, { stroke: INK });
+            scene.text(left - 8, top + at, k, { size: LABEL, anchor: "end" });
+        }
+        let y = top + side + 8 + line * 1.5;
+        scene.text(left + side / 2, y, Scenes.fit_text("column: cells along x, x grows to the right", LABEL, "normal", text_width),
+                   { size: LABEL, anchor: "middle" });
+        scene.text(line / 2, top + side / 2, Scenes.fit_text("row: cells along y, y grows upwards", LABEL, "normal", side),
+                   { size: LABEL, anchor: "middle", rotate: -90 });
+
+        // The colour scale with its values: factors, which have no unit.
+        const bar_x = left + side + 14;
+        scene.text(bar_x, top - line * 0.9, "factor", { size: LABEL, weight: "600" });
+        const steps = 100;
         for (let i = 0; i < steps; ++i) {
             scene.rect(bar_x, top + side - (i + 1) * side / steps, bar_w, side / steps + 0.5,
                        { fill: Scenes.css_rgb(Scenes.colour_at(i / (steps - 1))) });
         }
-        scene.rect(bar_x, top, bar_w, side, { stroke: "#1b1f24" });
-        // Enough decimals that neighbouring ticks differ in two digits.
-        const decimals = Math.min(8, Math.max(0, 1 - Math.floor(Math.log10(span / 4))));
-        for (let k = 0; k <= 4; ++k) {
-            const y = top + side - k * side / 4;
-            scene.line(bar_x + bar_w, y, bar_x + bar_w + 5, y, { stroke: "#1b1f24" });
-            scene.text(bar_x + bar_w + 8, y, NumberFormats.fixed_number(lo + k * span / 4, decimals, separator), { size: 14 });
-        }
+        scene.rect(bar_x, top, bar_w, side, { stroke: INK });
+        tick_texts.forEach((text, k) => {
+            const ty = top + side - k * side / 4;
+            scene.line(bar_x + bar_w, ty, bar_x + bar_w + 5, ty, { stroke: INK });
+            scene.text(bar_x + bar_w + 8, ty, text, { size: LABEL });
+        });
 
         if (disc) {
             // The factors the disc's grains took: a short bracket beside the scale
             // means the disc sat where the matrix is flat, a long one where it is steep.
             const under = grain_factors(matrix, disc);
-            const at = (v) => top + side - (v - lo) / span * side;
-            scene.rect(bar_x - 9, at(under.max) - 1, 6, at(under.min) - at(under.max) + 2,
-                       { fill: "#d7191c", stroke: "#fff", width: 1 });
+            if (under.n) {
+                const at = (v) => top + side - (v / 2 - lo / 2) / half_span * side;
+                scene.rect(bar_x - 9, at(under.max) - 1, 6, at(under.min) - at(under.max) + 2,
+                           { fill: MARK, stroke: "#fff", width: 1 });
+            }
             for (const g of grains_of(disc)) {
-                const x = left + g.column * MAP_CELL, y = top + g.row * MAP_CELL;
+                const x = left + g.column * cell, gy = top + g.row * cell;
                 const corner = g.grain === 1 || g.grain === 10 || g.grain === 91 || g.grain === 100;
-                scene.rect(x - 0.5, y - 0.5, MAP_CELL + 1, MAP_CELL + 1, { stroke: "#fff", width: 2 });
-                scene.rect(x - 0.5, y - 0.5, MAP_CELL + 1, MAP_CELL + 1, { stroke: corner ? "#d7191c" : "#000", width: 1 });
+                scene.rect(x - 0.5, gy - 0.5, cell + 1, cell + 1, { stroke: "#fff", width: 2 });
+                scene.rect(x - 0.5, gy - 0.5, cell + 1, cell + 1, { stroke: corner ? MARK : "#000", width: 1 });
                 if (corner) {
-                    scene.text(x + MAP_CELL + 3, y - 5, g.grain, { size: 13, weight: "700", fill: "#fff" });
-                    scene.text(x + MAP_CELL + 2, y - 6, g.grain, { size: 13, weight: "700", fill: "#d7191c" });
+                    scene.text(x + cell + 3, gy - 7, g.grain, { size: LABEL, weight: "700", fill: "#fff" });
+                    scene.text(x + cell + 2, gy - 8, g.grain, { size: LABEL, weight: "700", fill: MARK });
                 }
             }
             const name = file_name ? file_name + ", " : "";
-            scene.text(left, top + side + 56, Scenes.fit_text("Grains of " + name + disc_label(disc), 14, "600", 640 - left - 4),
-                       { size: 14, weight: "600", fill: "#a1140c" });
-            scene.text(left, top + side + 75, Scenes.fit_text("Their factors: " + grain_factor_words(under, separator), 14, "600", 640 - left - 4),
-                       { size: 14, weight: "600", fill: "#a1140c" });
+            y += line;
+            scene.text(2, y, Scenes.fit_text("Grains of " + name + disc_label(disc), LABEL, "600", text_width),
+                       { size: LABEL, weight: "600", fill: RED });
+            y += line;
+            scene.text(2, y, Scenes.fit_text("Their factors: " + grain_factor_words(under, separator), LABEL, "600", text_width),
+                       { size: LABEL, weight: "600", fill: RED });
         }
+        y += line;
+        scene.text(2, y, Scenes.fit_text(footer, LABEL, "normal", text_width), { size: LABEL, fill: MUTED });
         return scene;
     }
 
     // The smallest, largest and mean factor of the cells a disc's grains fell in.
     function grain_factors(matrix, disc) {
-        let min = Infinity, max = -Infinity, sum = 0, n = 0;
+        let min = Infinity, max = -Infinity, n = 0;
         const g = disc.grains;
+        const cells = [];
         for (let i = 0; i + 2 < g.length; i += 3) {
             const v = matrix.values[g[i + 1] * SIZE + g[i + 2]];
             if (!Number.isFinite(v)) continue;
-            min = Math.min(min, v); max = Math.max(max, v); sum += v; ++n;
+            min = Math.min(min, v); max = Math.max(max, v); cells.push(v); ++n;
         }
-        return n ? { min, max, mean: sum / n, n } : { min: NaN, max: NaN, mean: NaN, n };
+        // Each share divided first, so the mean of the largest numbers stays finite.
+        const mean = cells.reduce((s, v) => s + v / n, 0);
+        return n ? { min, max, mean, n } : { min: NaN, max: NaN, mean: NaN, n };
     }
 
     function grain_factor_words(under, separator) {
         if (!under.n) return "none (no grain cells)";
-        const spread = under.mean ? (under.max - under.min) / under.mean * 100 : 0;
         const show = NumberFormats.show_number;
+        const spread = NumberFormats.spread_percent(under.min, under.max, under.mean);
         return show(under.min, separator, 4) + " to " + show(under.max, separator, 4) +
-               " (they differ by up to " + show(spread, separator, 2) + " %)";
+               (spread === null ? "" : " (they differ by up to " + show(spread, separator, 2) + " %)");
     }
 
     // A disc's grains as the core hands them over, [grain, row, column] triples in

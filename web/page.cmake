@@ -34,7 +34,7 @@ function(kalvenor_add_page)
     OUTPUT ${PAGE_OUTPUT}
     COMMAND Python3::Interpreter ${web}/build_page.py
             --core-api ${PAGE_CORE_API} --core-module ${PAGE_CORE_MODULE} ${fake}
-            --out ${PAGE_OUTPUT}
+            --version ${PROJECT_VERSION} --out ${PAGE_OUTPUT}
     DEPENDS ${sources} ${PAGE_DEPENDS}
     COMMENT "Writing the self-contained page ${PAGE_OUTPUT}"
     VERBATIM)

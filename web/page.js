@@ -4,6 +4,8 @@
 // front of the page's scripts when the page is built.
 const Page = (() => {
     const by_id = Dom.by_id;
+    // Dropped files with these endings are taken as the correction matrix.
+    const MATRIX_NAME = /\.(csv|txt)$/i;
 
     function separator() {
         return by_id("decimal-separator").value;
@@ -21,20 +23,20 @@ const Page = (() => {
     }
 
     function save_picture(pictures, which, format) {
-        const scene = pictures.scene(which);
-        if (!scene) return;
-        const base = which === "matrix" ? "correction_matrix" : "disc_positions";
+        const picture = pictures.picture(which);
+        if (!picture) return;
         if (format === "svg") {
-            Downloads.save_blob(new Blob([Scenes.svg_of(scene)], { type: "image/svg+xml" }), base + ".svg");
+            const text = Scenes.svg_of(picture.scene, picture);
+            Downloads.save_blob(new Blob([text], { type: "image/svg+xml" }), picture.name + ".svg");
         } else {
             const canvas = document.createElement("canvas");
-            Scenes.paint(scene, canvas, 2);
-            canvas.toBlob((b) => Downloads.save_blob(b, base + ".png"), "image/png");
+            Scenes.paint(picture.scene, canvas, 2);
+            canvas.toBlob((b) => Downloads.save_blob(b, picture.name + ".png"), "image/png");
         }
     }
 
-    // Files dropped anywhere on the page are corrected like chosen ones.
-    function wire_dropping(start_files) {
+    // Files dropped anywhere on the page are taken like chosen ones.
+    function wire_dropping(take) {
         let depth = 0;
         document.addEventListener("dragenter", (e) => {
             e.preventDefault();
@@ -51,35 +53,129 @@ const Page = (() => {
             e.preventDefault();
             depth = 0;
             document.body.classList.remove("dragging");
-            start_files([...e.dataTransfer.files]);
+            take([...e.dataTransfer.files]);
         });
     }
 
+    const list_words = (names) => names.length <= 3 ? names.join(", ")
+        : names.slice(0, 3).join(", ") + " and " + (names.length - 3) + " more";
+
     function wire() {
-        preset_separator();
+        const version = document.querySelector("meta[name=kalvenor-version]").content;
+        if (!Settings.wire({ checks: [by_id("statistics"), by_id("factors")], separator: by_id("decimal-separator") })) {
+            preset_separator();
+        }
         const client = CoreClient.create({ worker_source: KALVENOR_WORKER_SOURCE, wasm_base64: KALVENOR_CORE_WASM });
         let pictures = null;
         const matrix_panel = MatrixPanel.create({
             client,
             status: by_id("matrix-status"),
             separator,
-            on_change: () => pictures.draw_matrix(),
+            on_change: () => pictures.matrix_changed(),
         });
-        pictures = Pictures.create({ matrix: matrix_panel.current, separator });
+        pictures = Pictures.create({ matrix: matrix_panel.current, separator, version });
         pictures.draw_matrix();
 
-        function start_files(files) {
+        const cards = [];
+        const files_status = by_id("files-status");
+
+        function cards_changed() {
+            by_id("results-tools").hidden = !cards.some((c) => c.finished());
+        }
+
+        // Starts a card per file. `matrix_ready` gives the matrix they are to be
+        // corrected with, `waiting_words` says what they wait for meanwhile.
+        function start_files(files, { matrix_ready, waiting_words }) {
+            const asked = { statistics: by_id("statistics").checked, factors: by_id("factors").checked };
+            for (const card of cards) card.element.classList.remove("chosen-again");
+            const matrix_now = matrix_panel.reading() ? undefined : matrix_panel.current();
+            const started = [], again = [];
             for (const file of files) {
+                const earlier = cards.find((c) => !c.removed && c.file.name === file.name &&
+                                                  c.file.size === file.size && c.file.lastModified === file.lastModified);
+                // The same file, asked the same, with the same matrix: it is in the list already.
+                if (earlier && matrix_now !== undefined && earlier.same_work(file, asked, matrix_now)) {
+                    again.push(earlier);
+                    continue;
+                }
                 const card = new FileCard.Card(file, {
                     client,
-                    matrix_ready: matrix_panel.ready,
+                    matrix_ready,
+                    waiting_words,
                     separator,
-                    asked: { statistics: by_id("statistics").checked, factors: by_id("factors").checked },
-                    on_show: pictures.show,
+                    asked,
+                    on_show: (c) => pictures.show(c),
+                    on_change: (c) => {
+                        if (c.state === "done" && (c.result.discs.length || c.result.statistics)) pictures.offer(c);
+                        cards_changed();
+                    },
+                    on_remove: (c) => {
+                        cards.splice(cards.indexOf(c), 1);
+                        pictures.forget(c);
+                        cards_changed();
+                    },
+                    note: earlier ? "Chosen again: this file is also in the list above, from " +
+                                    (earlier.matrix ? "the matrix " + FileCard.matrix_words(earlier.matrix) : "before") +
+                                    (earlier.state === "failed" || earlier.state === "cancelled" ? ", where it " + earlier.state : "") +
+                                    "." : "",
                 });
+                cards.push(card);
                 by_id("results").append(card.element);
+                started.push(card);
                 card.start();
             }
+            const words = [];
+            if (started.length) {
+                words.push((started.length === 1 ? "Started " : "Started " + started.length + " files: ") +
+                           list_words(started.map((c) => c.file.name)) + ". " +
+                           (started.length === 1 ? "Its result follows below." : "Their results follow below."));
+            }
+            if (again.length) {
+                words.push("Already in the list with the same matrix and choices, so not corrected again: " +
+                           list_words(again.map((c) => c.file.name)) + ".");
+            }
+            files_status.textContent = words.join(" ");
+            // The new results (or the one already there) come into view.
+            const first = started[0] || again[0];
+            if (first) {
+                const box = first.element.getBoundingClientRect();
+                if (box.top < 0 || box.bottom > window.innerHeight) first.element.scrollIntoView({ block: "center" });
+            }
+            for (const card of again) card.element.classList.add("chosen-again");
+        }
+
+        const chosen_matrix = {
+            matrix_ready: matrix_panel.ready,
+            waiting_words: () => matrix_panel.reading()
+                ? "It starts once the correction matrix being read is in use."
+                : "It starts by itself once a correction matrix is read in step 1.",
+        };
+
+        // Dropped files: a CSV among them is read as the matrix, and the data files
+        // dropped with it are corrected with it once it is read (never with another).
+        function take_dropped(files) {
+            const matrices = files.filter((f) => MATRIX_NAME.test(f.name));
+            const data = files.filter((f) => !MATRIX_NAME.test(f.name));
+            if (matrices.length > 1) {
+                files_status.textContent = "Several matrix files were dropped together (" +
+                    list_words(matrices.map((f) => f.name)) + "): choose the one to use in step 1." +
+                    (data.length ? " The data files wait for it." : "");
+            }
+            if (matrices.length !== 1) {
+                if (data.length) start_files(data, chosen_matrix);
+                return;
+            }
+            const [csv] = matrices;
+            const read = csv.arrayBuffer().then((buffer) => matrix_panel.load(csv.name, new Uint8Array(buffer)),
+                                                () => null);
+            if (!data.length) return;
+            start_files(data, {
+                // Refused, the dropped matrix is never replaced by the one in use:
+                // the files wait for the next matrix read.
+                matrix_ready: () => read.then((m) => m || matrix_panel.next_read()),
+                waiting_words: () => "It starts once " + csv.name + ", dropped with it, is read as the matrix " +
+                                     "(should it not read, once another matrix is read in step 1).",
+            });
         }
 
         by_id("matrix-file").addEventListener("change", async (e) => {
@@ -93,14 +189,23 @@ const Page = (() => {
         by_id("bin-files").addEventListener("change", (e) => {
             const files = [...e.target.files];
             e.target.value = "";
-            start_files(files);
+            start_files(files, chosen_matrix);
         });
-        by_id("disc-select").addEventListener("change", () => pictures.draw_matrix());
+        by_id("remove-finished").addEventListener("click", () => {
+            for (const card of cards.filter((c) => c.finished())) card.remove();
+            files_status.textContent = "Removed the finished results.";
+        });
         for (const b of document.querySelectorAll(".save-png, .save-svg")) {
             b.addEventListener("click", () =>
                 save_picture(pictures, b.dataset.picture, b.classList.contains("save-svg") ? "svg" : "png"));
         }
-        wire_dropping(start_files);
+        // Leaving while a file is corrected, or waits for its matrix, asks first.
+        window.addEventListener("beforeunload", (e) => {
+            if (!cards.some((c) => c.busy())) return;
+            e.preventDefault();
+            e.returnValue = "";
+        });
+        wire_dropping(take_dropped);
     }
 
     return { wire };

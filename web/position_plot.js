@@ -4,7 +4,8 @@
 const PositionPlot = (() => {
     const SET_COLOURS = ["#0b5cad", "#d95f02", "#1b9e77", "#7570b3", "#e7298a", "#66a61e"];
 
-    function positions_scene(statistics, separator) {
+    // `footer`: the last line, naming the program, its version and the sources.
+    function positions_scene(statistics, separator, footer) {
         const positions = statistics.positions;
         const discs = positions.flatMap((p) => p.discs);
         const sets = [...new Set(discs.map((d) => d.set))].sort((a, b) => a - b);
@@ -29,9 +30,11 @@ const PositionPlot = (() => {
             const explained = positions.slice(r * columns, (r + 1) * columns).some((p) => p.outlier);
             row_top.push(row_top[r] + title + panel + (explained ? note : 0) + gap);
         }
-        const scene = new Scenes.Scene(640, row_top[rows] + 4);
+        const scene = new Scenes.Scene(640, row_top[rows] + 24);
+        scene.text(left, row_top[rows] + 8, Scenes.fit_text(footer, 12, "normal", 640 - 2 * left),
+                   { size: 12, fill: "#4a525c" });
         scene.text(left, 14, Scenes.fit_text("Disc centres around each position's mean (panels span \u00b1" + reach +
-                                      " in the file's units)", 13, "600", 640 - 2 * left), { size: 13, weight: "600" });
+                                      " in the file's coordinates)", 13, "600", 640 - 2 * left), { size: 13, weight: "600" });
         let lx = left;
         for (const [i, s] of sets.entries()) {
             if (lx > 640 - 70) break;

@@ -26,9 +26,11 @@ const ReportTable = (() => {
         for (let k = 0; k < width;) {
             const item = k < items.length ? items[k] : "";
             const text = texts.includes(k);
-            const cell = el(k === 0 || heading ? "th" : "td", { text: item, class: text || k === label ? "text" : "" });
-            if (heading && k > 0 && item) cell.scope = "col";
-            if (k === 0 && item) cell.scope = "row";
+            // Only a cell with text heads its column or row: an empty header cell
+            // names nothing, and a screen reader would announce it for every cell.
+            const header = item !== "" && (k === 0 || heading);
+            const cell = el(header ? "th" : "td", { text: item, class: text || k === label ? "text" : "" });
+            if (header) cell.scope = k === 0 ? "row" : "col";
             let span = 1;
             if (text && item) {
                 while (k + span < width && !(items[k + span] || "")) ++span;

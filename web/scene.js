@@ -73,10 +73,14 @@ const Scenes = (() => {
         return String(text).replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
     }
 
-    function svg_of(scene) {
+    // The scene as an SVG document; `about` (title, description) names what it shows
+    // and what made it, for programs that list a picture's metadata.
+    function svg_of(scene, about = {}) {
         const out = [`<svg xmlns="http://www.w3.org/2000/svg" width="${scene.width}" height="${scene.height}" ` +
-                     `viewBox="0 0 ${scene.width} ${scene.height}" font-family='${FONT}'>`,
-                     `<rect width="100%" height="100%" fill="#fff"/>`];
+                     `viewBox="0 0 ${scene.width} ${scene.height}" font-family='${FONT}'>`];
+        if (about.title) out.push(`<title>${xml(about.title)}</title>`);
+        if (about.description) out.push(`<desc>${xml(about.description)}</desc>`);
+        out.push(`<rect width="100%" height="100%" fill="#fff"/>`);
         const paint_attrs = (it) =>
             `fill="${it.fill || "none"}"` + (it.stroke ? ` stroke="${it.stroke}" stroke-width="${it.width || 1}"` : "") +
             (it.dash ? ` stroke-dasharray="${it.dash.join(" ")}"` : "");
@@ -122,16 +126,21 @@ const Scenes = (() => {
     }
     const css_rgb = (c) => `rgb(${c[0]},${c[1]},${c[2]})`;
 
-    // `text` cut with an ellipsis where it would be wider than `width` at `size`.
+    // How wide `text` is drawn at `size` pixels.
     let measure = null;
-    function fit_text(text, size, weight, width) {
+    function text_width(text, size, weight = "normal") {
         if (!measure) measure = document.createElement("canvas").getContext("2d");
         measure.font = weight + " " + size + "px " + FONT;
-        if (measure.measureText(text).width <= width) return text;
+        return measure.measureText(String(text)).width;
+    }
+
+    // `text` cut with an ellipsis where it would be wider than `width` at `size`.
+    function fit_text(text, size, weight, width) {
+        if (text_width(text, size, weight) <= width) return text;
         let n = text.length;
-        while (n > 1 && measure.measureText(text.slice(0, n) + "\u2026").width > width) --n;
+        while (n > 1 && text_width(text.slice(0, n) + "\u2026", size, weight) > width) --n;
         return text.slice(0, n) + "\u2026";
     }
 
-    return { Scene, FONT, paint, svg_of, colour_at, css_rgb, fit_text };
+    return { Scene, FONT, paint, svg_of, colour_at, css_rgb, text_width, fit_text };
 })();

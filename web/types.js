@@ -105,7 +105,7 @@
  * @property {number} cornerSpacing
  * @property {Int16Array} grains      [grain, row, column] for each single-grain record
  *                                    of this disc corrected with its geometry (the first
- *                                    200; of the first 1000 discs)
+ *                                    200; of the first 100,000 discs)
  */
 
 /**

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
-"""Screenshots of the page for looking at its layout, at 1280 x 800 and at 200 %
-zoom (the same window at device scale 2, so 640 x 400 CSS pixels):
+"""Screenshots of the page for looking at its layout, at 1280 x 800, at 800 x 800 and
+at 200 % zoom (1280 x 800 at device scale 2, so 640 x 400 CSS pixels):
 
     screenshots.py --page build-web/kalvenor.html --bin-dir build/bin --out shots/
 
-It goes through the flow a lab meets and saves the view at each step: the matrix
-read (its heat map); a large file running (progress and Cancel) beside a demo file
-corrected with statistics and a file that is no BIN file (its error and hint); the
-heat map with a disc's grains; the disc positions; the report table. With --full
-also the whole page."""
+It goes through the flow a lab meets and saves the view at each step: a data file
+chosen before any matrix (it waits, in view); the matrix read (its summary and
+fingerprint); files just chosen (a large one running with progress and Cancel, one
+corrected with statistics, one with warnings, one that is no BIN file), as the
+window shows them right after choosing; the result with warnings; the same file
+chosen again; a file that is no matrix (its error and hint, the matrix in use kept);
+the heat map with a disc's grains over the matrix its file was corrected with, after
+another matrix was read; the disc positions; the report table; a matrix whose
+factors reach the largest number (its scale); the version in the footer. With
+--full also the whole page."""
 
 import argparse
 import os
@@ -20,53 +25,79 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+import test_page  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
+# (tag, width, height, device scale) of each series.
+VIEWS = (("1280x800", 1280, 800, 1), ("800x800", 800, 800, 1), ("200pct", 1280, 800, 2))
 
-def shoot(page, data, out, scale, full):
-    tag = f"{100 * scale}pct"
+
+def shoot(page, data, out, view, full):
+    tag, width, height, scale = view
     downloads = tempfile.mkdtemp(prefix="kalvenor-shots-dl-")
     driver = browser.start(downloads)
     try:
         # Sizes count CSS pixels: at 200 % a 1280 x 800 screen shows 640 x 400 of them.
-        metrics = lambda height: driver.execute_cdp_cmd(  # noqa: E731
+        metrics = lambda h: driver.execute_cdp_cmd(  # noqa: E731
             "Emulation.setDeviceMetricsOverride",
-            {"width": 1280 // scale, "height": height, "deviceScaleFactor": scale, "mobile": False})
-        metrics(800 // scale)
+            {"width": width // scale, "height": h, "deviceScaleFactor": scale, "mobile": False})
+        metrics(height // scale)
         driver.get("file://" + os.path.abspath(page))
         find = lambda css: driver.find_element(By.CSS_SELECTOR, css)  # noqa: E731
+        results = lambda: driver.find_elements(By.CSS_SELECTOR, ".result")  # noqa: E731
+        wait = lambda cond, t=120: WebDriverWait(driver, t, poll_frequency=0.05).until(lambda d: cond())  # noqa: E731
+        choose = lambda css, *names: find(css).send_keys("\n".join(os.path.join(data, n) for n in names))  # noqa: E731
 
         def save(name, css=None, block="start"):
             if css:
                 driver.execute_script(f"arguments[0].scrollIntoView({{block: '{block}'}})", find(css))
-            else:
-                driver.execute_script("window.scrollTo(0, 0)")
             time.sleep(0.3)
             driver.save_screenshot(os.path.join(out, f"{tag}_{name}.png"))
 
-        save("0_start")
-        find("#matrix-file").send_keys(os.path.join(data, "matrix.csv"))
-        WebDriverWait(driver, 60).until(lambda d: "ok" in find("#matrix-status").get_attribute("class"))
-        save("1_matrix", "#matrix-status")
-        save("2_heat_map", "#matrix-map")
+        def read_matrix(name):
+            before = find("#matrix-status").get_attribute("innerHTML")
+            choose("#matrix-file", name)
+            wait(lambda: find("#matrix-status").get_attribute("innerHTML") != before
+                 and "Reading" not in find("#matrix-status").text)
 
+        save("00_start")
         find("#statistics").click()
-        find("#bin-files").send_keys("\n".join(os.path.join(data, n) for n in ("big.bin", "d.binx", "v9.bin")))
-        WebDriverWait(driver, 120).until(
-            lambda d: len(d.find_elements(By.CSS_SELECTOR, ".result:not([data-state=running])")) == 2)
-        running = find(".result[data-state=running]")
-        save("3_files_running", "#files-section")
-        running.find_element(By.CSS_SELECTOR, ".cancel").click()
+        driver.execute_script("document.getElementById('bin-files').scrollIntoView({block: 'center'})")
+        choose("#bin-files", "d.binx")
+        save("01_file_waits_for_a_matrix")
+        read_matrix("matrix.csv")
+        wait(lambda: results()[0].get_attribute("data-state") == "done")
+        save("02_matrix_read_and_file_done", "#matrix-status")
 
-        Select(find("#disc-select")).select_by_value("0")
-        save("4_heat_map_grains", "#matrix-figure")
-        save("5_positions", "#positions-section")
-        save("6_positions_legend", "#positions-legend", "end")
-        save("7_report", "#report-table")
+        driver.execute_script("document.getElementById('bin-files').scrollIntoView({block: 'center'})")
+        choose("#bin-files", "big.bin", "borrowed.bin", "v9.bin")
+        time.sleep(0.2)
+        save("03_just_chosen")  # as the window shows it, without scrolling
+        wait(lambda: len([r for r in results() if r.get_attribute("data-state") not in ("running", "waiting")]) == 3)
+        running = find(".result[data-state=running]")
+        save("04_running_warnings_failed", ".result[data-file='big.bin']")
+        running.find_element(By.CSS_SELECTOR, ".cancel").click()
+        save("05_warnings", ".result[data-file='borrowed.bin']")
+        choose("#bin-files", "d.binx")
+        save("06_same_file_again", "#files-status", "center")
+
+        read_matrix("picture.png")
+        save("07_not_a_matrix", "#matrix-status")
+        read_matrix("flat.csv")
+        # d.binx's disc over the matrix it was corrected with, flat.csv in use.
+        Select(find("#disc-run")).select_by_index(1)
+        save("08_heat_map_grains", "#pictures-section")
+        save("09_heat_map_below", "#matrix-map", "end")
+        save("10_positions", "#positions-section")
+        save("11_positions_legend", "#positions-legend", "end")
+        save("12_report", "#report-table")
+        Select(find("#disc-run")).select_by_value("")
+        read_matrix("huge.csv")
+        save("13_scale_of_the_largest_factors", "#matrix-map", "end")
+        save("14_version", "footer", "end")
         if full:
-            height = driver.execute_script("return document.documentElement.scrollHeight")
-            metrics(height)
+            metrics(driver.execute_script("return document.documentElement.scrollHeight"))
             time.sleep(0.3)
             driver.save_screenshot(os.path.join(out, f"{tag}_full.png"))
     finally:
@@ -87,12 +118,19 @@ def main():
                                      check=True, stdout=subprocess.DEVNULL)
     demo("matrix", os.path.join(data, "matrix.csv"))
     demo("binfile", os.path.join(data, "d.binx"), "--version", "8")
+    demo("binfile", os.path.join(data, "v3.bin"), "--version", "3")
     demo("large", os.path.join(data, "big.bin"), "--size", "256M")
     with open(os.path.join(data, "v9.bin"), "wb") as f:
         f.write(b"\x09\x00" + bytes(998))
+    with open(os.path.join(data, "matrix.csv"), encoding="utf-8") as f:
+        lines = f.read().splitlines(keepends=True)
+    with open(os.path.join(data, "flat.csv"), "w", encoding="utf-8") as f:
+        f.writelines(lines[:6] + [f"row {r}," + "1.0," * 119 + "\n" for r in range(119)])
+    test_page.make_warning_files(data)
+    test_page.make_matrix_files(data, lines)
     try:
-        for scale in (1, 2):
-            shoot(args.page, data, args.out, scale, args.full)
+        for view in VIEWS:
+            shoot(args.page, data, args.out, view, args.full)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

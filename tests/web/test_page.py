@@ -15,7 +15,10 @@ import argparse
 import base64
 import csv
 import os
+import hashlib
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -27,7 +30,6 @@ import browser  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
-NO_MATRIX = "Read a correction matrix file first"
 TIMEOUT = 300
 
 PAGE = None
@@ -70,6 +72,64 @@ def make_data(folder):
     with open(os.path.join(folder, "incomplete.bin"), "wb") as f:
         f.write(head)
     demo("large", os.path.join(folder, "big.bin"), "--size", "256M")
+    make_warning_files(folder)
+    make_matrix_files(folder, lines)
+
+
+def records(data):
+    """The (offset, length) of each record of a version 3 file."""
+    out, offset = [], 0
+    while offset < len(data):
+        length = struct.unpack_from("<H", data, offset + 2)[0]
+        out.append((offset, length))
+        offset += length
+    return out
+
+
+def make_warning_files(folder):
+    """borrowed.bin: single-grain records of runs 99 and 98 that have no disc group of
+    their own, after the first two groups of v3.bin (two warnings); nothing.bin: only
+    v3.bin's records without a grain (nothing corrected: one warning)."""
+    with open(os.path.join(folder, "v3.bin"), "rb") as f:
+        data = f.read()
+    recs = records(data)
+    first = next(k for k, (_, _) in enumerate(recs) if struct.unpack_from("<H", data, recs[k][0] + 210)[0] == 1)
+    record = lambda k: bytearray(data[recs[k][0]:recs[k][0] + recs[k][1]])  # noqa: E731
+    end = lambda k: recs[k][0] + recs[k][1]  # noqa: E731
+    out = bytearray(data[:end(first + 99)])
+    for k, run in ((first + 4, 99), (first + 5, 99)):
+        r = record(k)
+        r[34] = run  # the run of the 272-byte layout
+        out += r
+    second = first + 100
+    out += data[recs[second][0]:end(second + 99)]
+    r = record(second + 7)
+    r[34] = 98
+    out += r
+    out += data[recs[second + 100][0]:]
+    with open(os.path.join(folder, "borrowed.bin"), "wb") as f:
+        f.write(out)
+    with open(os.path.join(folder, "nothing.bin"), "wb") as f:
+        f.write(b"".join(bytes(record(k)) for k in range(len(recs))
+                         if struct.unpack_from("<H", data, recs[k][0] + 210)[0] == 0))
+
+
+def make_matrix_files(folder, lines):
+    """Files chosen as the matrix: the same matrix split at semicolons with decimal
+    commas, files that are no matrix, a line with too many values, decimal commas in
+    a comma-split file, and a matrix whose largest factor is near the largest number."""
+    def write(name, text, mode="w"):
+        with open(os.path.join(folder, name), mode) as f:
+            f.write(text)
+
+    write("semicolon.csv", "".join(lines[:6] + [ln.replace(",", ";").replace(".", ",") for ln in lines[6:]]))
+    write("picture.png", b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + bytes(17), "wb")
+    write("table.csv", "a,b,c\n" + "".join(f"{i},{i * 0.5},{i * 2}\n" for i in range(200)))
+    comma = list(lines)
+    comma[7] = comma[7].replace(".", ",", 1)  # "row 1,0,865..." with a decimal comma
+    write("decimal_comma.csv", "".join(comma))
+    write("huge.csv", "".join(lines[:6] + [f"row {r}," + "1.0," * 118 + ("1.79e308," if r == 50 else "-1e308,") + "\n"
+                                           for r in range(119)]))
 
 
 class PageTest(unittest.TestCase):
@@ -94,6 +154,14 @@ class PageTest(unittest.TestCase):
 
     # -- helpers --
 
+    def copy_inputs(self, *names):
+        """A folder of the test's own with copies of `names`, for kalvenor-cli."""
+        folder = tempfile.mkdtemp(prefix="kalvenor-cli-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for n in names:
+            shutil.copy(os.path.join(DATA, n), folder)
+        return folder
+
     def need_real_core(self):
         if not self.real_core:
             self.skipTest("the page was built with the fake core; its outputs cannot match kalvenor-cli")
@@ -114,6 +182,12 @@ class PageTest(unittest.TestCase):
     def choose(self, input_id, *paths):
         self.find("#" + input_id).send_keys("\n".join(os.path.join(DATA, p) for p in paths))
 
+    def tick(self, box_id, on=True):
+        """Sets a check box; the page remembers them from an earlier visit."""
+        box = self.find("#" + box_id)
+        if box.is_selected() != on:
+            box.click()
+
     def read_matrix(self, name, separator="."):
         Select(self.find("#decimal-separator")).select_by_value(separator)
         before = self.attr_of("#matrix-status", "innerHTML")
@@ -126,9 +200,10 @@ class PageTest(unittest.TestCase):
         return self.driver.find_elements(By.CSS_SELECTOR, "#results .result")
 
     def wait_settled(self, count):
-        """Waits until there are `count` results and none is running; returns them."""
+        """Waits until there are `count` results and none is running or waiting;
+        returns them."""
         self.wait(lambda: len(self.results()) == count
-                  and all(r.get_attribute("data-state") != "running" for r in self.results()))
+                  and all(r.get_attribute("data-state") not in ("running", "waiting") for r in self.results()))
         return self.results()
 
     def download(self, result, css):
@@ -226,10 +301,8 @@ class SameResults(PageTest):
                     self.assertEqual(self.text_of(status.find_element(By.CSS_SELECTOR, ".error")),
                                      run.stderr.splitlines()[0][len("matrix.csv: "):])
                     continue
-                if statistics:
-                    self.find("#statistics").click()
-                if factors:
-                    self.find("#factors").click()
+                self.tick("statistics", statistics)
+                self.tick("factors", factors)
                 self.choose("bin-files", *files)
                 results = self.wait_settled(len(files))
                 for result, name in zip(results, files):
@@ -275,23 +348,29 @@ class SameResults(PageTest):
 
 
 class Flow(PageTest):
-    def test_a_file_before_any_matrix_fails_and_later_ones_work(self):
-        self.choose("bin-files", "v8.bin")
-        [result] = self.wait_settled(1)
-        self.assertEqual(result.get_attribute("data-state"), "failed")
-        self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".error")), NO_MATRIX)
-        self.assertEqual(result.find_elements(By.CSS_SELECTOR, "a"), [])
+    def test_a_file_chosen_before_any_matrix_starts_once_one_is_read(self):
+        self.choose("bin-files", "v3.bin")
+        [result] = self.results()
+        self.assertEqual(result.get_attribute("data-state"), "waiting")
+        self.assertIn("once a correction matrix is read", self.text_of(result))
+        # A matrix that does not read leaves it waiting.
+        self.read_matrix("bad_matrix.csv")
+        time.sleep(0.3)
+        self.assertEqual(result.get_attribute("data-state"), "waiting")
 
         self.read_matrix("matrix.csv")
-        self.choose("bin-files", "v3.bin")
-        first, second = self.wait_settled(2)
-        self.assertEqual(first.get_attribute("data-state"), "failed")  # earlier results stay
-        self.assertEqual(second.get_attribute("data-file"), "v3.bin")
-        self.assertEqual(second.get_attribute("data-state"), "done")
-        name, data = self.download(second, "a.corrected")
+        [result] = self.wait_settled(1)
+        self.assertEqual(result.get_attribute("data-state"), "done")
+        name, data = self.download(result, "a.corrected")
         self.assertEqual(name, "v3_UniCorr.BIN")
         self.assertEqual(len(data), os.path.getsize(os.path.join(DATA, "v3.bin")))
-        self.assertEqual(second.find_elements(By.CSS_SELECTOR, "a.report, a.factors"), [])
+        self.assertEqual(result.find_elements(By.CSS_SELECTOR, "a.report, a.factors"), [])
+        if self.real_core:
+            folder = self.copy_inputs("matrix.csv", "v3.bin")
+            self.assertEqual(cli("correct", "--matrix", "matrix.csv", "--decimal-separator", ".", "v3.bin",
+                                 cwd=folder).returncode, 0)
+            with open(os.path.join(folder, "v3_UniCorr.BIN"), "rb") as f:
+                self.assertTrue(data == f.read())
 
     def test_a_failed_matrix_read_keeps_the_matrix_in_use(self):
         status = self.read_matrix("flat.csv")
@@ -310,22 +389,16 @@ class Flow(PageTest):
         self.assertEqual(result.get_attribute("data-state"), "done")
         if self.real_core:
             # The correction used the flat matrix, not the one that failed.
-            run = cli("correct", "--matrix", "flat.csv", "--decimal-separator", ".", "v6.bin", cwd=self.copy_inputs("flat.csv", "v6.bin"))
+            folder = self.copy_inputs("flat.csv", "v6.bin")
+            run = cli("correct", "--matrix", "flat.csv", "--decimal-separator", ".", "v6.bin", cwd=folder)
             self.assertEqual(run.returncode, 0, run.stderr)
             _, data = self.download(result, "a.corrected")
-            with open(os.path.join(self.cli_folder, "v6_UniCorr.binx"), "rb") as f:
+            with open(os.path.join(folder, "v6_UniCorr.binx"), "rb") as f:
                 self.assertTrue(data == f.read())
-
-    def copy_inputs(self, *names):
-        self.cli_folder = tempfile.mkdtemp(prefix="kalvenor-cli-")
-        self.addCleanup(shutil.rmtree, self.cli_folder, ignore_errors=True)
-        for n in names:
-            shutil.copy(os.path.join(DATA, n), self.cli_folder)
-        return self.cli_folder
 
     def test_cancel(self):
         self.read_matrix("matrix.csv")
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "big.bin")
         self.wait(lambda: self.results() and self.results()[0].find_elements(By.CSS_SELECTOR, ".cancel"))
         [result] = self.results()
@@ -405,19 +478,19 @@ class Pictures(PageTest):
         self.assertGreater(self.pixel_spread("matrix-map"), max(200, 2 * empty))
         self.assertTrue(self.find("#positions-section").get_attribute("hidden"))
 
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "v8.bin")
         [result] = self.wait_settled(1)
         self.assertEqual(result.get_attribute("data-state"), "done")
 
         # A disc's grains drawn over the map, and another disc's elsewhere.
-        select = Select(self.find("#disc-select"))
-        self.assertGreater(len(select.options), 2)
-        select.select_by_value("")
+        runs = Select(self.find("#disc-run"))
+        self.assertGreater(len(runs.options), 2)
+        runs.select_by_value("")
         plain = self.canvas_digest("matrix-map")
-        select.select_by_value("0")
+        runs.select_by_index(1)
         first = self.canvas_digest("matrix-map")
-        select.select_by_index(len(select.options) - 1)
+        runs.select_by_index(len(runs.options) - 1)
         last = self.canvas_digest("matrix-map")
         self.assertNotEqual(plain, first)
         self.assertNotEqual(first, last)
@@ -438,17 +511,24 @@ class Pictures(PageTest):
         marked = source.split("outlier positions: ")[1].rstrip(".")
         self.assertEqual({"[" + p + "]" for p in marked.split(", ") if p != "none"}, titled)
 
-        # Every picture saves as PNG and as SVG.
+        # Every picture saves as PNG and as SVG, named after the data file and the
+        # matrix, and naming the program's version.
+        version = self.attr_of("meta[name=kalvenor-version]", "content")
+        disc = [Select(self.find("#disc-" + k)).first_selected_option.text for k in ("run", "set", "position")]
+        heat_map = "v8_run{}_set{}_position{}_matrix_heat_map".format(*disc)
         for button, name, magic in (
-            ("#matrix-section .save-png", "correction_matrix.png", b"\x89PNG"),
-            ("#matrix-section .save-svg", "correction_matrix.svg", b"<svg"),
-            ("#positions-section .save-png", "disc_positions.png", b"\x89PNG"),
-            ("#positions-section .save-svg", "disc_positions.svg", b"<svg"),
+            ("#pictures-section .save-png", heat_map + ".png", b"\x89PNG"),
+            ("#pictures-section .save-svg", heat_map + ".svg", b"<svg"),
+            ("#positions-section .save-png", "v8_matrix_disc_positions.png", b"\x89PNG"),
+            ("#positions-section .save-svg", "v8_matrix_disc_positions.svg", b"<svg"),
         ):
             self.find(button).click()
             path = browser.wait_for_download(self.downloads, name)
             with open(path, "rb") as f:
-                self.assertEqual(f.read(len(magic)), magic, name)
+                data = f.read()
+            self.assertEqual(data[:len(magic)], magic, name)
+            if name.endswith(".svg"):
+                self.assertIn(("Kalvenor " + version + " \u00b7 matrix matrix.csv").encode(), data)
 
     def test_content_security_policy_forbids_requests(self):
         csp = self.attr_of("meta[http-equiv=Content-Security-Policy]", "content")
@@ -487,7 +567,7 @@ class ReportTable(PageTest):
             with self.subTest(separator=separator):
                 self.driver.get("file://" + os.path.abspath(PAGE))
                 self.read_matrix("matrix.csv", separator)
-                self.find("#statistics").click()
+                self.tick("statistics")
                 self.choose("bin-files", "v8.bin")
                 [result] = self.wait_settled(1)
                 _, report = self.download(result, "a.report")
@@ -525,13 +605,368 @@ class CoreOnce(PageTest):
         self.driver.get("file://" + os.path.abspath(PAGE))
         self.driver.get_log("browser")
         self.read_matrix("matrix.csv")
-        self.find("#statistics").click()
+        self.tick("statistics")
         self.choose("bin-files", "v3.bin", "v6.bin", "v9.bin")
         self.wait_settled(3)
         self.read_matrix("flat.csv")
         compiles = self.driver.execute_script("return window.kalvenorCompiles")
         self.assertEqual(compiles, 1 if self.real_core else 0)
         self.assertEqual([e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
+
+def sha256_prefix(name):
+    with open(os.path.join(DATA, name), "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()[:8]
+
+
+class Trust(PageTest):
+    """What a result says about itself: the matrix it was made with, its warnings,
+    and the version that made it."""
+
+    def test_a_result_names_its_matrix_and_keeps_it_after_another_is_read(self):
+        self.read_matrix("matrix.csv")
+        self.tick("statistics")
+        self.choose("bin-files", "v8.bin")
+        [v8] = self.wait_settled(1)
+        said = self.text_of(v8)
+        self.assertIn("Corrected with the matrix matrix.csv (SHA-256 " + sha256_prefix("matrix.csv") + ")", said)
+        own_map = self.canvas_digest("matrix-map")
+        self.assertIn("matrix.csv", self.text_of(self.find("#map-source")))
+
+        # Another matrix: the map shows it, the earlier result says what it said.
+        self.read_matrix("flat.csv")
+        self.assertNotEqual(self.canvas_digest("matrix-map"), own_map)
+        self.assertIn("flat.csv (SHA-256 " + sha256_prefix("flat.csv"), self.text_of(self.find("#map-source")))
+        self.assertEqual(self.text_of(v8), said)
+        # Its disc is drawn over its own matrix again, and says so.
+        self.find("#disc-next").click()
+        self.assertEqual(self.canvas_digest("matrix-map"), own_map)
+        source = self.text_of(self.find("#map-source"))
+        self.assertIn("v8.bin was corrected with: matrix.csv", source)
+        self.assertIn("in use now is another one, flat.csv", source)
+
+        # A file that finishes later does not take the pictures over.
+        self.choose("bin-files", "v3.bin")
+        _, v3 = self.wait_settled(2)
+        self.assertIn("Corrected with the matrix flat.csv", self.text_of(v3))
+        self.assertEqual(Select(self.find("#picture-file")).first_selected_option.text, "v8.bin (matrix matrix.csv)")
+        self.assertEqual(self.canvas_digest("matrix-map"), own_map)
+        self.assertEqual(v8.find_element(By.CSS_SELECTOR, "button.show").get_attribute("aria-pressed"), "true")
+
+    def test_warnings_are_counted_and_explained(self):
+        self.read_matrix("matrix.csv")
+        files = ("borrowed.bin", "nothing.bin", "v3.bin")
+        run = cli("correct", "--matrix", "matrix.csv", "--decimal-separator", ".",
+                  *files, cwd=self.copy_inputs("matrix.csv", *files))
+        printed = {name: sum(1 for line in run.stderr.splitlines() if line.startswith(name + ": warning: "))
+                   for name in files}
+        if self.real_core:
+            self.assertEqual(printed, {"borrowed.bin": 2, "nothing.bin": 1, "v3.bin": 0})
+        self.choose("bin-files", *files)
+        for result in self.wait_settled(3):
+            name = result.get_attribute("data-file")
+            with self.subTest(file=name):
+                self.assertEqual(result.get_attribute("data-state"), "done")
+                count = len(result.find_elements(By.CSS_SELECTOR, ".warnings li"))
+                self.assertEqual(result.get_attribute("data-warnings"), str(count))
+                if self.real_core:
+                    self.assertEqual(count, printed[name])
+                status = self.text_of(result.find_element(By.CSS_SELECTOR, ".state"))
+                hints = [self.text_of(h) for h in result.find_elements(By.CSS_SELECTOR, ".warnings .hint")]
+                if count:
+                    # Its own look, the count in its state, one hint per kind.
+                    self.assertIn(f"{count} warning", status)
+                    self.assertEqual(len(hints), 1)
+                    colour = result.value_of_css_property("border-left-color")
+                    self.assertNotEqual(colour, self.plain_success_colour())
+                else:
+                    self.assertEqual(status.strip(" \u2014"), "done")
+                    self.assertEqual(hints, [])
+        if self.real_core:
+            by_name = {r.get_attribute("data-file"): r for r in self.results()}
+            self.assertIn("grain 1 was measured", self.text_of(by_name["borrowed.bin"]))
+            self.assertIn("single-grain file", self.text_of(by_name["nothing.bin"]))
+
+    def plain_success_colour(self):
+        return self.driver.execute_script(
+            "return getComputedStyle(document.querySelector('.result[data-warnings=\"0\"]')).borderLeftColor")
+
+    def test_the_version_is_kalvenor_clis(self):
+        run = cli("--version", cwd=DATA)
+        self.assertEqual(run.returncode, 0)
+        version = run.stdout.split()[-1]
+        self.assertEqual(self.text_of(self.find("#version")), version)
+        self.assertIn("Kalvenor version " + version, self.text_of(self.find("footer")))
+
+    def test_a_new_result_is_in_view_right_after_choosing(self):
+        self.read_matrix("matrix.csv")
+        self.driver.execute_script("document.getElementById('bin-files').scrollIntoView({block: 'center'})")
+        in_view = """const r = arguments[0].getBoundingClientRect();
+                     return r.top >= 0 && r.bottom <= window.innerHeight;"""
+        for files in (("v8.bin",), ("v3.bin", "v6.bin")):
+            with self.subTest(files=files):
+                before = len(self.results())
+                self.choose("bin-files", *files)
+                new = self.results()[before]
+                self.assertTrue(self.driver.execute_script(in_view, new), "the new result is out of view")
+                status = self.find("#files-status")
+                self.assertEqual(status.get_attribute("role"), "status")
+                self.assertIn(files[0], self.text_of(status))
+                self.wait_settled(before + len(files))
+
+
+class MatrixFiles(PageTest):
+    def test_files_that_are_no_matrix_keep_their_error_and_get_a_hint_that_fits(self):
+        self.need_real_core()
+        # (file, separator, what the hint says, what it must not say)
+        cases = [
+            ("picture.png", ".", "does not look like a correction matrix", "disc"),
+            ("v3.bin", ".", "does not look like a correction matrix", "disc"),
+            ("table.csv", ".", "does not look like a correction matrix", "disc"),
+            ("decimal_comma.csv", ",", "must be separated by semicolons", "grain"),
+            ("bad_matrix.csv", ".", "This value is no number", "decimal separator above"),
+        ]
+        for name, separator, says, never in cases:
+            with self.subTest(file=name):
+                run = cli("matrix", "--decimal-separator", separator, name, cwd=DATA)
+                self.assertEqual(run.returncode, 1)
+                status = self.read_matrix(name, separator)
+                error = self.text_of(status.find_element(By.CSS_SELECTOR, ".error"))
+                self.assertEqual(error, run.stderr.rstrip("\n")[len(name + ": "):])
+                hint = self.text_of(status.find_element(By.CSS_SELECTOR, ".hint"))
+                self.assertIn(says, hint)
+                self.assertNotIn(never, hint)
+
+    def test_a_semicolon_matrix_with_decimal_commas_is_the_same_matrix(self):
+        self.need_real_core()
+        dumps = [cli("matrix", "--dump", "--decimal-separator", sep, name, cwd=DATA)
+                 for name, sep in (("matrix.csv", "."), ("semicolon.csv", "."), ("semicolon.csv", ","))]
+        self.assertEqual([d.returncode for d in dumps], [0, 0, 0], dumps[1].stderr)
+        self.assertEqual(dumps[1].stdout, dumps[0].stdout)
+        self.assertEqual(dumps[2].stdout, dumps[0].stdout)
+
+        corrected = {}
+        for name, separator in (("matrix.csv", "."), ("semicolon.csv", "."), ("semicolon.csv", ",")):
+            self.driver.get("file://" + os.path.abspath(PAGE))
+            status = self.read_matrix(name, separator)
+            self.assertEqual(status.find_elements(By.CSS_SELECTOR, ".error"), [], self.text_of(status))
+            figures = [self.text_of(li) for li in status.find_elements(By.CSS_SELECTOR, "li")]
+            self.choose("bin-files", "v8.bin")
+            [result] = self.wait_settled(1)
+            corrected[(name, separator)] = (figures, self.download(result, "a.corrected")[1])
+        want_figures, want = corrected.pop(("matrix.csv", "."))
+        for key, (figures, data) in corrected.items():
+            with self.subTest(matrix=key):
+                self.assertEqual(figures, [f.replace(".", ",") if key[1] == "," else f for f in want_figures])
+                self.assertTrue(data == want, "corrected with another matrix")
+
+    def test_no_infinity_on_the_scale_of_finite_factors(self):
+        self.read_matrix("huge.csv")
+        self.find("#pictures-section .save-svg").click()
+        path = browser.wait_for_download(self.downloads, "huge_heat_map.svg")
+        with open(path, encoding="utf-8") as f:
+            svg = f.read()
+        texts = re.findall(r"<text[^>]*>([^<]*)</text>", svg)
+        self.assertNotIn("Infinity", svg)
+        self.assertIn("1.79e+308", texts)
+        self.assertIn("-1e+308", texts)
+        self.assertNotIn("Infinity", self.text_of(self.find("#matrix-status")))
+
+
+class Forgiving(PageTest):
+    def drop(self, *names):
+        files = []
+        for name in names:
+            with open(os.path.join(DATA, name), "rb") as f:
+                files.append([name, base64.b64encode(f.read()).decode()])
+        self.driver.execute_script(
+            """const files = new DataTransfer();
+               for (const [name, data] of arguments[0])
+                   files.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+               document.getElementById('results').dispatchEvent(
+                   new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));""",
+            files,
+        )
+
+    def test_a_matrix_dropped_with_data_files_corrects_them(self):
+        self.read_matrix("matrix.csv")
+        self.drop("v6.bin", "flat.csv")
+        [result] = self.wait_settled(1)
+        self.assertEqual(result.get_attribute("data-state"), "done")
+        self.assertIn("Corrected with the matrix flat.csv", self.text_of(result))
+        self.assertIn("In use: flat.csv", self.text_of(self.find("#matrix-status")))
+
+        # A dropped matrix that does not read: its files wait, and are never corrected
+        # with the matrix in use.
+        self.drop("bad_matrix.csv", "v3.bin")
+        self.wait(lambda: "bad_matrix.csv: not read" in self.text_of(self.find("#matrix-status")))
+        waiting = self.results()[1]
+        time.sleep(0.3)
+        self.assertEqual(waiting.get_attribute("data-state"), "waiting")
+        self.read_matrix("matrix.csv")
+        _, done = self.wait_settled(2)
+        self.assertIn("Corrected with the matrix matrix.csv", self.text_of(done))
+
+    def test_results_can_be_removed_and_let_go_of_their_files(self):
+        self.read_matrix("matrix.csv")
+        self.tick("statistics")
+        self.choose("bin-files", "v8.bin", "v9.bin")
+        v8, v9 = self.wait_settled(2)
+        urls = {a.get_attribute("href") for a in v8.find_elements(By.CSS_SELECTOR, "a")}
+        self.assertEqual(len(urls), 2)  # the corrected file and the report
+        self.assertFalse(self.find("#positions-section").get_attribute("hidden"))
+        # Which object URLs the page gives up.
+        self.driver.execute_script("""window.revoked = [];
+            const revoke = URL.revokeObjectURL;
+            URL.revokeObjectURL = (url) => { window.revoked.push(url); revoke.call(URL, url); };""")
+
+        v8.find_element(By.CSS_SELECTOR, "button.remove").click()
+        self.assertEqual([r.get_attribute("data-file") for r in self.results()], ["v9.bin"])
+        self.assertEqual(set(self.driver.execute_script("return window.revoked")), urls)
+        # The pictures let go of it too.
+        self.assertTrue(self.find("#positions-section").get_attribute("hidden"))
+        self.assertEqual(Select(self.find("#disc-run")).options[0].text, "no disc")
+        self.assertEqual(len(Select(self.find("#disc-run")).options), 1)
+        self.assertNotIn("v8.bin", self.text_of(self.find("#picture-file")))
+
+        # Remove every finished result at once; a running one stays.
+        self.choose("bin-files", "big.bin")
+        self.find("#remove-finished").click()
+        [big] = self.results()
+        self.assertEqual(big.get_attribute("data-file"), "big.bin")
+        big.find_element(By.CSS_SELECTOR, "button.remove").click()
+        self.assertEqual(self.results(), [])
+
+    def test_the_same_file_chosen_twice_says_so(self):
+        self.read_matrix("matrix.csv")
+        self.choose("bin-files", "v8.bin")
+        self.wait_settled(1)
+        self.choose("bin-files", "v8.bin")
+        self.assertEqual(len(self.results()), 1)
+        self.assertIn("Already in the list", self.text_of(self.find("#files-status")))
+        self.assertIn("v8.bin", self.text_of(self.find("#files-status")))
+        # With another matrix it is corrected again, and the new result says why.
+        self.read_matrix("flat.csv")
+        self.choose("bin-files", "v8.bin")
+        _, again = self.wait_settled(2)
+        self.assertIn("Chosen again", self.text_of(again))
+        self.assertIn("Corrected with the matrix flat.csv", self.text_of(again))
+
+    def test_leaving_while_a_file_is_corrected_asks_first(self):
+        leave = """const e = new Event('beforeunload', { cancelable: true });
+                   window.dispatchEvent(e);
+                   return e.defaultPrevented;"""
+        self.assertFalse(self.driver.execute_script(leave))
+        self.choose("bin-files", "big.bin")  # waits for a matrix: work not done yet
+        self.assertTrue(self.driver.execute_script(leave))
+        self.read_matrix("matrix.csv")
+        self.wait(lambda: self.results()[0].get_attribute("data-state") == "running")
+        self.assertTrue(self.driver.execute_script(leave))
+        self.results()[0].find_element(By.CSS_SELECTOR, ".cancel").click()
+        self.assertFalse(self.driver.execute_script(leave))
+
+    def test_choices_are_remembered_but_no_file(self):
+        self.tick("statistics")
+        Select(self.find("#decimal-separator")).select_by_value(",")
+        self.read_matrix("matrix.csv", ",")
+        self.driver.get("file://" + os.path.abspath(PAGE))
+        self.assertTrue(self.find("#statistics").is_selected())
+        self.assertFalse(self.find("#factors").is_selected())
+        self.assertEqual(self.attr_of("#decimal-separator", "value"), ",")
+        kept = self.driver.execute_script("return JSON.stringify({...localStorage})")
+        self.assertNotIn("matrix", kept)
+        self.assertNotIn("row", kept)
+        self.assertEqual(self.text_of(self.find("#matrix-status")), "No correction matrix read yet.")
+
+
+class DiscChooser(PageTest):
+    def test_every_disc_can_be_found_by_run_set_and_position(self):
+        self.need_real_core()
+        self.read_matrix("matrix.csv")
+        info = cli("info", "big.bin", cwd=DATA).stdout
+        keys = re.findall(r"byte \d+: run (\d+), set (\d+), position (\d+);", info)
+        self.assertGreater(len(keys), 1000)
+        self.choose("bin-files", "big.bin")
+        self.wait_settled(1)
+        self.assertIn(f"Disc 1 of {len(keys):,} in big.bin", self.text_of(self.find("#disc-summary")))
+        run, set_, position = keys[-1]
+        before = self.canvas_digest("matrix-map")
+        for select, value in (("run", run), ("set", set_), ("position", position)):
+            Select(self.find("#disc-" + select)).select_by_value(value)
+        self.assertNotEqual(self.canvas_digest("matrix-map"), before)
+        self.assertIn(f"Disc {len(keys):,} of {len(keys):,}", self.text_of(self.find("#disc-summary")))
+        self.assertTrue(self.find("#disc-next").get_attribute("disabled"))
+        self.find("#disc-previous").click()
+        self.assertIn(f"Disc {len(keys) - 1:,} of", self.text_of(self.find("#disc-summary")))
+
+AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "axe", "node_modules", "axe-core", "axe.min.js")
+
+
+class Accessibility(PageTest):
+    """axe-core, inlined into the page under test only, finds nothing in any state."""
+
+    def violations(self):
+        with open(AXE, encoding="utf-8") as f:
+            self.driver.execute_script(f.read())
+        return self.driver.execute_async_script(
+            """const done = arguments[arguments.length - 1];
+               axe.run(document, { resultTypes: ['violations'] }).then(
+                   (r) => done(r.violations.map((v) => v.id + ': ' + v.help + ' at ' +
+                                                v.nodes.map((n) => n.target.join(' ')).join(', '))),
+                   (e) => done(['axe failed: ' + e]));""")
+
+    def test_no_violations_in_any_state(self):
+        self.assertTrue(os.path.exists(AXE), "axe-core is not installed: run scripts/install-deps")
+        # axe runs in this browser: a button without a name is found.
+        self.driver.execute_script("document.body.append(Object.assign(document.createElement('button'), {id: 'nameless'}))")
+        self.assertTrue(any(v.startswith("button-name:") for v in self.violations()))
+        self.driver.execute_script("document.getElementById('nameless').remove()")
+        self.assertEqual(self.violations(), [], "empty")
+        self.read_matrix("matrix.csv")
+        self.assertEqual(self.violations(), [], "matrix read")
+        self.tick("statistics")
+        self.choose("bin-files", "big.bin")
+        self.wait(lambda: self.results()[0].get_attribute("data-state") == "running")
+        self.assertEqual(self.violations(), [], "running")
+        self.results()[0].find_element(By.CSS_SELECTOR, ".cancel").click()
+        self.choose("bin-files", "v8.bin", "borrowed.bin")
+        self.wait_settled(3)
+        self.assertEqual(self.violations(), [], "done")
+        self.choose("bin-files", "v9.bin")
+        self.wait_settled(4)
+        self.read_matrix("picture.png")
+        self.assertEqual(self.violations(), [], "failed")
+
+
+class Zoom(unittest.TestCase):
+    def test_the_heat_maps_labels_keep_the_body_size(self):
+        # 1280 x 800 at 100 % and at 200 % (640 x 400 CSS pixels), and 800 x 800.
+        for width, height, scale in ((1280, 800, 1), (1280, 800, 2), (800, 800, 1)):
+            with self.subTest(width=width, scale=scale):
+                downloads = tempfile.mkdtemp(prefix="kalvenor-dl-")
+                driver = browser.start(downloads)
+                try:
+                    if not hasattr(driver, "execute_cdp_cmd"):
+                        self.skipTest("zoom is set through chromium's DevTools protocol")
+                    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": width // scale, "height": height // scale, "deviceScaleFactor": scale,
+                        "mobile": False})
+                    driver.get("file://" + os.path.abspath(PAGE))
+                    driver.find_element(By.ID, "matrix-file").send_keys(os.path.join(DATA, "matrix.csv"))
+                    WebDriverWait(driver, TIMEOUT).until(
+                        lambda d: "ok" in d.find_element(By.ID, "matrix-status").get_attribute("class"))
+                    # The scene is drawn at the size it is shown: one scene pixel is one
+                    # CSS pixel, so its 16-pixel labels are the body's 16 pixels.
+                    shown, drawn, ratio, body, room = driver.execute_script(
+                        """const c = document.getElementById('matrix-map');
+                           return [c.clientWidth, c.width, Math.max(2, devicePixelRatio),
+                                   getComputedStyle(document.body).fontSize,
+                                   document.getElementById('matrix-figure').clientWidth];""")
+                    self.assertEqual(drawn / ratio, shown)
+                    self.assertEqual(body, "16px")
+                    self.assertLessEqual(shown, room)
+                finally:
+                    driver.quit()
+                    shutil.rmtree(downloads, ignore_errors=True)
 
 
 def main():
