@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/visible_text.hpp"
 #include "stats/delimited_line.hpp"
 #include "stats/number_forms.hpp"
 #include "stats/position_statistics.hpp"
@@ -113,7 +114,8 @@ std::vector<std::string> overall_lines(const std::vector<double>& accepted,
     values += overall(s.diff_test.p) + "," + overall(s.diff_test.t) + "," +
               FormatInteger(static_cast<std::int64_t>(accepted.size())) + "," +
               overall(s.diff.mean) + "," + overall(s.diff.se) + "," + overall(s.diff.sd);
-    return {text(report_text::kBinFile) + std::string(bin_file_name),
+    // A name's control characters would break the report's lines.
+    return {text(report_text::kBinFile) + visible_text(bin_file_name),
             text(report_text::kOverallTitle), text(report_text::kOverallHeader), values, ""};
 }
 
