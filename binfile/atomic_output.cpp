@@ -128,18 +128,21 @@ void remove_abandoned_temporaries(const std::filesystem::path& folder) {
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (!is_temporary_name(name)) continue;
+        // Only plain files are opened: never a device, a pipe or what a link leads to.
+        struct stat named {};
+        const auto look = [&] {
+            return ::fstatat(dir.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISREG(named.st_mode);
+        };
+        if (!look()) continue;
         const int fd =
             ::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         const UniqueFd file(fd);
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !lock_if_free(fd)) continue;
-        // Still under that name (not already removed and the name taken anew)?
-        struct stat named {};
-        if (::fstatat(dir.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !same_file(opened, named)) {
-            continue;
-        }
+        if (::fstat(fd, &opened) != 0 || !same_file(opened, named) || !lock_if_free(fd)) continue;
+        // Still under that name (not removed by another pass and the name taken anew)?
+        if (!look() || !same_file(opened, named)) continue;
         ::unlinkat(dir.get(), name.c_str(), 0);
     }
 }

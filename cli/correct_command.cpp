@@ -126,9 +126,8 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
 }
 
 // "Interrupted: 2 files were not corrected, from c.bin on." for the files from
-// `first` on, none when there are none.
+// `first` on.
 void print_not_begun(const std::vector<std::string>& files, std::size_t first) {
-    if (first >= files.size()) return;
     const std::size_t left = files.size() - first;
     std::cerr << "Interrupted: " << left << (left == 1 ? " file was" : " files were")
               << " not corrected, from " << visible_text(files[first]) << " on.\n";
@@ -153,27 +152,26 @@ int run_correct(const CorrectOptions& options) {
     // On its way out the guard raises a signal that came again, so that the program
     // ends as the signal asks.
     const InterruptGuard guard;
-    bool stdout_reported = false;
-    for (std::size_t i = 0; i < options.files.size(); ++i) {
+    std::size_t next = 0;  // the first file not begun
+    while (next < options.files.size()) {
         // A signal that came after a file was put in place stops before the next one;
-        // so does standard output that takes no more (a closed pipe: what was stored
-        // could no longer be told).
-        if (!std::cout && !stdout_reported) stdout_reported = !flush_stdout_or_report();
-        if (InterruptGuard::interrupted() || stdout_reported) {
-            print_not_begun(options.files, i);
-            status = 1;
-            break;
-        }
+        // so does standard output that takes no more (its reader has gone): what is
+        // stored could no longer be told.
+        if (InterruptGuard::interrupted() || !std::cout) break;
+        const std::string& file = options.files[next++];
         try {
-            if (!correct_one(options.files[i], *matrix, options)) status = 1;
+            if (!correct_one(file, *matrix, options)) status = 1;
         } catch (const Interrupted&) {
-            print_failure(options.files[i], kInterruptedMidPass);
-            print_not_begun(options.files, i + 1);
+            print_failure(file, kInterruptedMidPass);
             status = 1;
             break;
         }
     }
-    if (!stdout_reported && !flush_stdout_or_report()) status = 1;
+    if (!flush_stdout_or_report()) status = 1;
+    if (next < options.files.size()) {
+        print_not_begun(options.files, next);
+        status = 1;
+    }
     return status;
 }
 
