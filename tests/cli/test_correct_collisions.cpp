@@ -49,12 +49,13 @@ std::map<std::string, Bytes> contents(const test::ScratchFolder& dir) {
 }
 
 TEST(CallCollisions, RefusedWholeBeforeAnythingIsWritten) {
-    const std::string matrix = test::uniform_matrix_file("1.5");
+    const std::string matrix_text = test::uniform_matrix_file("1.5");
     struct Case {
         std::string name;
-        std::map<std::string, const Bytes*> files;  // besides m.csv
-        std::vector<std::string> args;              // after "correct --matrix m.csv"
+        std::map<std::string, const Bytes*> files;  // besides the matrix
+        std::vector<std::string> args;              // after "correct --matrix <matrix>"
         std::vector<std::string> lines;             // the refusal's lines; "@" is the folder
+        std::string matrix = "m.csv";
     };
     const Bytes* v8 = &v8_file();
     const Bytes* v4 = &v4_file();
@@ -83,7 +84,8 @@ TEST(CallCollisions, RefusedWholeBeforeAnythingIsWritten) {
          {{"p.bin", v4}},
          {"--factors", "p.bin"},
          {"p.bin: Cannot create file \"@/p_UniCorr_factors.csv\". It is the input file "
-          "p_UniCorr_factors.csv"}},
+          "p_UniCorr_factors.csv"},
+         "p_UniCorr_factors.csv"},
         {"three files, one corrected name",
          {{"a.bin", v8}, {"a.binx", v8}, {"a", v8}},
          {"a.bin", "a.binx", "a"},
@@ -104,14 +106,12 @@ TEST(CallCollisions, RefusedWholeBeforeAnythingIsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::ScratchFolder dir;
-        const std::string matrix_name =
-            c.name == "factors table over the matrix" ? "p_UniCorr_factors.csv" : "m.csv";
-        test::write_file(dir / matrix_name, matrix);
+        test::write_file(dir / c.matrix, matrix_text);
         for (const auto& [name, bytes] : c.files)
             test::write_file(dir / name, *bytes);
         const auto before = contents(dir);
 
-        std::vector<std::string> args{"correct", "--matrix", matrix_name};
+        std::vector<std::string> args{"correct", "--matrix", c.matrix};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const CliRun r = run_in(dir.path(), args);
         EXPECT_EQ(r.status, 1);
