@@ -220,6 +220,7 @@ void AtomicOutput::create_named_temporary() {
 }
 
 AtomicOutput::~AtomicOutput() {
+    writeback_.stop();
     if (committed_) return;
     // Removed while still locked, so that no other pass takes it for a leftover first.
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
@@ -238,7 +239,9 @@ void AtomicOutput::write(const void* data, std::size_t n) {
         if (put <= 0) fail(msg::kStreamWriteError);
         p += put;
         n -= static_cast<std::size_t>(put);
+        written_ += static_cast<std::uint64_t>(put);
     }
+    writeback_.written(fd_.get(), written_);
 }
 
 void AtomicOutput::commit() {
@@ -246,6 +249,7 @@ void AtomicOutput::commit() {
     // The bytes reach the disc before the file takes the target's name, so that
     // after a power cut the target holds either the earlier file or the whole new one.
     // (A delayed write that failed shows here, as it would on close.)
+    writeback_.stop();
     if (!flush_file(fd_.get())) fail(msg::kStreamWriteError);
     if (temporary_.empty()) {
         // An unnamed file gets a hidden name first: a link cannot replace a file, a

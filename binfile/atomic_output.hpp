@@ -7,13 +7,17 @@
 // is never committed leaves nothing behind: on a file system that takes unnamed
 // files, not even when the program is killed. Elsewhere a hidden temporary file is
 // locked while its output lives, and the next output made in its folder removes
-// those that no output holds any more, the leftovers of a killed program.
+// those that no output holds any more, the leftovers of a killed program. A large
+// file's bytes are handed to the disc while it is written (EarlyWriteback), so that
+// the flush at the end costs little more than the last batch.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
 #include "binfile/byte_sink.hpp"
+#include "binfile/early_writeback.hpp"
 #include "runtime/read_only_file.hpp"
 #include "runtime/unique_fd.hpp"
 
@@ -52,6 +56,8 @@ class AtomicOutput final : public ByteSink {
     std::optional<FileIdentity> input_;
     std::filesystem::path temporary_;  // empty while the file has no name
     UniqueFd fd_;
+    std::uint64_t written_ = 0;
+    EarlyWriteback writeback_;
     bool committed_ = false;
 };
 
