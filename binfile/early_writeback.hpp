@@ -17,7 +17,7 @@ class EarlyWriteback {
   public:
     // Larger batches let the file system lay the file out in larger pieces; smaller
     // ones start the disc sooner. Measured best around this size.
-    static constexpr std::uint64_t kBatch = std::uint64_t{128} << 20;
+    static constexpr std::uint64_t kBatch = std::uint64_t{32} << 20;
 
     EarlyWriteback() = default;
     EarlyWriteback(const EarlyWriteback&) = delete;
