@@ -1,16 +1,23 @@
 #pragma once
 // An output file that appears complete or not at all. Bytes go to a file without a
 // name in the target's folder (where the file system allows it; elsewhere to a
-// hidden temporary file there); commit() gives it the target's name. Until then a
-// file already at the target stays as it was, and an output that is never committed
-// leaves nothing behind: on a file system that takes unnamed files, not even when
-// the program is killed.
+// hidden temporary file there); commit() flushes them to the disc and then gives the
+// file the target's name, so that even a power cut leaves the target whole or as it
+// was. Until then a file already at the target stays as it was, and an output that
+// is never committed leaves nothing behind: on a file system that takes unnamed
+// files, not even when the program is killed. Elsewhere a hidden temporary file is
+// locked while its output lives, and the next output made in its folder removes
+// those that no output holds any more, the leftovers of a killed program. A large
+// file's bytes are handed to the disc while it is written (EarlyWriteback), so that
+// the flush at the end costs little more than the last batch.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
 #include "binfile/byte_sink.hpp"
+#include "binfile/early_writeback.hpp"
 #include "runtime/read_only_file.hpp"
 #include "runtime/unique_fd.hpp"
 
@@ -32,9 +39,11 @@ class AtomicOutput final : public ByteSink {
     // Appends bytes; "Stream write error" when the system does not take them all.
     void write(const void* data, std::size_t n) override;
 
-    // Closes the file ("Stream write error" when that fails) and puts it at the
-    // target ("Cannot create file \"<target>\". <reason>" when that fails, the input
-    // check above included, made again now for links made meanwhile).
+    // Flushes the file to the disc ("Stream write error" when that fails), puts it at
+    // the target ("Cannot create file \"<target>\". <reason>" when that fails, the
+    // input check above included, made again now for links made meanwhile) and
+    // flushes the folder. A folder that cannot be written out ("Stream write error",
+    // an I/O error) leaves the file in place, but maybe not across a power cut.
     void commit();
 
     const std::filesystem::path& target() const { return target_; }
@@ -47,6 +56,8 @@ class AtomicOutput final : public ByteSink {
     std::optional<FileIdentity> input_;
     std::filesystem::path temporary_;  // empty while the file has no name
     UniqueFd fd_;
+    std::uint64_t written_ = 0;
+    EarlyWriteback writeback_;
     bool committed_ = false;
 };
 

@@ -51,11 +51,12 @@ std::string invalid_record_length(std::uint64_t offset, std::int32_t record_leng
            std::to_string(point_count) + " (expected " + std::to_string(expected) + ")";
 }
 
-std::string invalid_record_too_short(std::uint64_t offset, std::int32_t record_length,
-                                     std::size_t header_size) {
-    return std::string(kInvalidRecord) + " at byte " + std::to_string(offset) + ": RecordLength " +
-           std::to_string(record_length) + " is shorter than its " + std::to_string(header_size) +
-           "-byte header";
+std::string invalid_record_length_16_bit(std::uint64_t offset, std::int32_t record_length,
+                                         std::int32_t point_count, std::int64_t expected,
+                                         std::int64_t wrapped) {
+    std::string text = invalid_record_length(offset, record_length, point_count, expected);
+    text.pop_back();  // the closing parenthesis
+    return text + ", stored in 16 bits as " + std::to_string(wrapped) + " or 65535)";
 }
 
 }  // namespace kalvenor::msg

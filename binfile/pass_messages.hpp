@@ -43,9 +43,11 @@ std::string invalid_record_negative_count(std::uint64_t offset, std::int32_t poi
 // (expected <k>)"
 std::string invalid_record_length(std::uint64_t offset, std::int32_t record_length,
                                   std::int32_t point_count, std::int64_t expected);
-// "Invalid record at byte <offset>: RecordLength <n> is shorter than its <h>-byte
-// header"
-std::string invalid_record_too_short(std::uint64_t offset, std::int32_t record_length,
-                                     std::size_t header_size);
+// "Invalid record at byte <offset>: RecordLength <n> does not match PointCount <m>
+// (expected <k>, stored in 16 bits as <k mod 65536> or 65535)": a 272-byte-layout
+// record too long for its 16-bit RecordLength.
+std::string invalid_record_length_16_bit(std::uint64_t offset, std::int32_t record_length,
+                                         std::int32_t point_count, std::int64_t expected,
+                                         std::int64_t wrapped);
 
 }  // namespace kalvenor::msg

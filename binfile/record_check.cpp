@@ -16,11 +16,12 @@ void refuse_met_record(const BinRecordHeader& header, std::uint64_t offset) {
     if (count < 0) refuse(msg::invalid_record_negative_count(offset, count), offset);
     const std::int64_t expected =
         static_cast<std::int64_t>(header.size()) + 4 * std::int64_t{count};
+    if (header.layout() == BinRecordLayout::Header272 && expected > kLongest16BitLength) {
+        refuse(msg::invalid_record_length_16_bit(offset, header.RecordLength(), count, expected,
+                                                 expected & kLongest16BitLength),
+               offset);
+    }
     refuse(msg::invalid_record_length(offset, header.RecordLength(), count, expected), offset);
-}
-
-void refuse_short_record(const BinRecordHeader& header, std::uint64_t offset) {
-    refuse(msg::invalid_record_too_short(offset, header.RecordLength(), header.size()), offset);
 }
 
 }  // namespace kalvenor

@@ -37,9 +37,8 @@ DiscGroup look_ahead(InputWindow& window, const ByteSource& input, std::uint64_t
     std::uint64_t at = start;
     BinRecordHeader header(L, header_at<L>(window, input, at));
     group.key = header.Key();
+    // Every header here was checked: the first by the walk, the others below.
     for (;;) {
-        // Only the records of the group are followed by their RecordLength.
-        check_looked_ahead_record(header, at);
         const int index = reference_index(header.Grain());
         if (index >= 0) {
             reference[static_cast<std::size_t>(index)] = {header.XCoord(), header.YCoord()};
@@ -47,8 +46,9 @@ DiscGroup look_ahead(InputWindow& window, const ByteSource& input, std::uint64_t
             group.reference_count = checked_add(group.reference_count, 1);
             ++group.found[static_cast<std::size_t>(index)];
         }
-        // The checks above leave RecordLength at least the header size.
-        at += static_cast<std::uint64_t>(header.RecordLength());
+        // The record's length as its PointCount gives it, which the check above found
+        // RecordLength to state (as far as a 16-bit RecordLength can).
+        at += header.size() + static_cast<std::uint64_t>(header.DataBlockLength());
         if (at >= input.size()) break;
         header = BinRecordHeader(L, header_at<L>(window, input, at));
         check_met_record(header, at);

@@ -8,6 +8,7 @@
 #include "runtime/decimal_separator.hpp"
 #include "runtime/locale_decimal_separator.hpp"
 #include "runtime/utf8.hpp"
+#include "runtime/visible_text.hpp"
 
 namespace kalvenor::cli {
 
@@ -30,11 +31,11 @@ void print_failure(std::string_view file, const RunError& error) {
 }
 
 void print_failure(std::string_view file, std::string_view message) {
-    std::cerr << file << ": " << message << '\n';
+    std::cerr << visible_text(std::string(file) + ": " + std::string(message)) << '\n';
 }
 
 void print_warning(std::string_view file, std::string_view text) {
-    std::cerr << file << ": warning: " << text << '\n';
+    std::cerr << visible_text(std::string(file) + ": warning: " + std::string(text)) << '\n';
 }
 
 std::optional<CorrectionMatrix> read_matrix_or_report(const std::string& file,

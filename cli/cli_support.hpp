@@ -16,7 +16,8 @@ namespace kalvenor::cli {
 void add_decimal_separator_option(CLI::App& command, char32_t& separator);
 
 // "<file>: <message>", or "<file>: line N: <message>" / "<file>: byte N: <message>"
-// where the error knows where it happened. On stderr.
+// where the error knows where it happened. On stderr, control characters (of a file
+// name) shown as visible_text shows them, as in every line the tool prints.
 void print_failure(std::string_view file, const RunError& error);
 void print_failure(std::string_view file, std::string_view message);
 

@@ -15,7 +15,9 @@
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
 #include "cli/interrupt_guard.hpp"
+#include "cli/output_plan.hpp"
 #include "cli/progress_bar.hpp"
+#include "runtime/visible_text.hpp"
 
 namespace kalvenor::cli {
 
@@ -23,6 +25,9 @@ namespace {
 
 constexpr std::string_view kInterruptedMidPass =
     "Interrupted: the file being corrected was left as it was.";
+constexpr std::string_view kCallRefused =
+    "Nothing was corrected: no file this call writes may be one of its inputs or be written "
+    "twice.";
 
 struct CorrectOptions {
     std::string matrix;
@@ -35,7 +40,7 @@ struct CorrectOptions {
 // Prints what a successful pass did: the success line and its summary on stdout,
 // its warnings on stderr.
 void print_success(const std::string& file, const CorrectionOutcome& outcome) {
-    std::cout << msg::corrected_file_stored(outcome.output.string()) << '\n'
+    std::cout << visible_text(msg::corrected_file_stored(outcome.output.string())) << '\n'
               << msg::pass_summary(outcome.counts) << '\n';
     if (outcome.counts.corrected == 0) print_warning(file, msg::kNothingCorrected);
     for (const BorrowedGeometry& b : outcome.borrowed_geometry)
@@ -47,7 +52,7 @@ void print_success(const std::string& file, const CorrectionOutcome& outcome) {
 // Interrupted when a signal stopped the pass before the corrected file was in place.
 bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
                  const CorrectOptions& options) {
-    ProgressBar bar(file);
+    ProgressBar bar(visible_text(file));
     CorrectionOptions pass{.statistics = options.statistics,
                            .decimal_separator = options.decimal_separator};
     pass.progress = [&bar](std::uint64_t done, std::uint64_t total) {
@@ -120,32 +125,53 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
     return complete;
 }
 
+// "Interrupted: 2 files were not corrected, from c.bin on." for the files from
+// `first` on.
+void print_not_begun(const std::vector<std::string>& files, std::size_t first) {
+    const std::size_t left = files.size() - first;
+    std::cerr << "Interrupted: " << left << (left == 1 ? " file was" : " files were")
+              << " not corrected, from " << visible_text(files[first]) << " on.\n";
+}
+
 int run_correct(const CorrectOptions& options) {
     const std::optional<CorrectionMatrix> matrix =
         read_matrix_or_report(options.matrix, options.decimal_separator);
     if (!matrix) return 1;
+    const std::vector<std::string> collisions =
+        output_collisions(CallFiles{.matrix = options.matrix,
+                                    .data_files = options.files,
+                                    .statistics = options.statistics,
+                                    .factors = options.factors});
+    if (!collisions.empty()) {
+        for (const std::string& line : collisions)
+            std::cerr << visible_text(line) << '\n';
+        std::cerr << kCallRefused << '\n';
+        return 1;
+    }
     int status = 0;
     // On its way out the guard raises a signal that came again, so that the program
     // ends as the signal asks.
     const InterruptGuard guard;
-    for (std::size_t i = 0; i < options.files.size(); ++i) {
-        // A signal that came after a file was put in place stops before the next one.
-        if (InterruptGuard::interrupted()) {
-            const std::size_t left = options.files.size() - i;
-            std::cerr << "Interrupted: " << left << (left == 1 ? " file was" : " files were")
-                      << " not corrected, from " << options.files[i] << " on.\n";
-            status = 1;
-            break;
-        }
+    std::size_t next = 0;  // the first file not begun
+    while (next < options.files.size()) {
+        // A signal that came after a file was put in place stops before the next one;
+        // so does standard output that takes no more (its reader has gone): what is
+        // stored could no longer be told.
+        if (InterruptGuard::interrupted() || !std::cout) break;
+        const std::string& file = options.files[next++];
         try {
-            if (!correct_one(options.files[i], *matrix, options)) status = 1;
+            if (!correct_one(file, *matrix, options)) status = 1;
         } catch (const Interrupted&) {
-            std::cerr << options.files[i] << ": " << kInterruptedMidPass << '\n';
+            print_failure(file, kInterruptedMidPass);
             status = 1;
             break;
         }
     }
     if (!flush_stdout_or_report()) status = 1;
+    if (next < options.files.size()) {
+        print_not_begun(options.files, next);
+        status = 1;
+    }
     return status;
 }
 
@@ -176,8 +202,11 @@ void add_correct_command(CLI::App& app, int& exit_status) {
         "For each file corrected, stdout gets the success line and a summary (records "
         "corrected, disc groups, records copied unchanged); warnings go to stderr. A file that "
         "fails is reported on stderr and leaves no corrected file (an earlier one stays as it "
-        "was); the next file is corrected all the same. Exit status: 0 all corrected, 1 a file "
-        "failed, 2 wrong usage; after Ctrl-C, SIGTERM or SIGHUP the program ends by that "
+        "was); the next file is corrected all the same. A call none of whose files is "
+        "corrected: one that would write over one of its own inputs (the matrix included) or "
+        "write one path for two files. Exit status: 0 all corrected, 1 a file failed, 2 wrong "
+        "usage; after Ctrl-C, SIGTERM or SIGHUP (unless started ignored) or when standard "
+        "output is closed, the files not begun are named and the program ends by that "
         "signal.");
     command->callback([options, &exit_status] { exit_status = run_correct(*options); });
 }

@@ -14,6 +14,7 @@
 #include "cli/commands.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/visible_text.hpp"
 
 namespace kalvenor::cli {
 
@@ -62,7 +63,7 @@ std::string warnings_text(const BinFileSummary& s) {
 
 std::string summary_text(const BinFileSummary& s) {
     std::ostringstream out;
-    out << "File: " << s.path.string() << '\n'
+    out << "File: " << visible_text(s.path.string()) << '\n'
         << "Size: " << s.size << " bytes\n"
         << "Version: " << s.version << " (" << layout_text(s) << ")\n";
     if (s.layout) {

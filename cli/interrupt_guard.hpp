@@ -1,10 +1,13 @@
 #pragma once
-// Ctrl-C, SIGTERM and SIGHUP during `correct`: the pass must not be cut off midway,
-// or its hidden temporary file would stay behind. While a guard lives, these
+// Signals during `correct`. Ctrl-C, SIGTERM and SIGHUP: the pass must not be cut off
+// midway, or its hidden temporary file would stay behind. While a guard lives, these
 // signals only note that they came; the pass stops at its next progress report by
-// throwing Interrupted, which unwinds it and removes the temporary file. When the
-// guard ends, a noted signal is raised again with its default action, so the
-// program ends as the signal asked.
+// throwing Interrupted, which unwinds it and removes the temporary file. SIGPIPE (the
+// reader of standard output went away) is noted alike, and a file-size limit
+// (SIGXFSZ) fails the write that passes it instead of ending the program. A signal
+// the program was started with ignored stays ignored. When the guard ends, every
+// signal is handled as before and a noted signal is raised again, so the program
+// ends as the signal asked.
 
 namespace kalvenor::cli {
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/commands.hpp"
+#include "runtime/visible_text.hpp"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool names_no_command(const CLI::App& app, int argc, char** argv) {
     for (const CLI::App* command : app.get_subcommands({})) {
         if (command->check_name(argv[1])) return false;
     }
-    std::cerr << kProgram << ": unknown command '" << argv[1]
+    std::cerr << kProgram << ": unknown command '" << kalvenor::visible_text(argv[1])
               << "'; the commands are correct, matrix and info (see " << kProgram << " --help)\n";
     return true;
 }

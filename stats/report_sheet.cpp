@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "runtime/visible_text.hpp"
 #include "stats/delimited_line.hpp"
 #include "stats/number_forms.hpp"
 #include "stats/report_texts.hpp"
@@ -82,7 +83,8 @@ PositionLines position_lines(const PositionReport& p) {
 
 // The report's first line, naming the data file.
 ReportLine bin_file_line(std::string_view bin_file_name) {
-    return {text(report_text::kBinFile) + std::string(bin_file_name)};
+    // A name's control characters would break the report's lines.
+    return {text(report_text::kBinFile) + visible_text(bin_file_name)};
 }
 
 ReportLine indented(std::vector<std::string> items) {

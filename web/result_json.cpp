@@ -4,6 +4,7 @@
 
 #include "binfile/pass_messages.hpp"
 #include "matrix/matrix_summary.hpp"
+#include "runtime/visible_text.hpp"
 #include "web/json_text.hpp"
 
 namespace kalvenor::web {
@@ -247,7 +248,9 @@ std::string correction_json(const PassEnding& ending) {
     json.key("factorsName").value(name.empty() ? "" : factors_file_path(name).string());
     // What kalvenor-cli prints on stdout for the file.
     json.key("stdout").begin_array();
-    if (done) json.value(msg::corrected_file_stored(name)).value(msg::pass_summary(outcome.counts));
+    if (done)
+        json.value(msg::corrected_file_stored(visible_text(name)))
+            .value(msg::pass_summary(outcome.counts));
     json.end_array();
     if (done) {
         write_summary(json, outcome.counts);

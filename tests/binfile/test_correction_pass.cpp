@@ -417,8 +417,8 @@ std::vector<Failure> failures() {
              short_length.record_length = 100;
              at = f.add(short_length);
          },
-         "Invalid record at byte 1752: RecordLength 100 is shorter than its 272-byte "
-         "header"},
+         "Invalid record at byte 1752: RecordLength 100 does not match PointCount 1 (expected "
+         "276)"},
     };
 }
 

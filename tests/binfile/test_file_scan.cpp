@@ -87,6 +87,30 @@ TEST(FileScan, ListsEveryGroupAndTheFirstRefusal) {
     EXPECT_EQ(s.refusal_with_statistics->message, "Floating point division by zero");
 }
 
+// A version 3 record longer than 65,535 bytes states its length wrapped round to
+// 16 bits or capped at 65,535; the grains after it are found all the same.
+TEST(FileScan, FindsTheCornersPastRecordsTooLongForSixteenBits) {
+    ScratchFolder dir;
+    FilePair f(BinRecordLayout::Header272, 3);
+    RecordSpec wrapped = at(1, 1, 100, 500);
+    wrapped.point_count = 20000;  // 80,272 bytes, stated as 14,736
+    f.add(wrapped);
+    RecordSpec capped = at(1, 10, 500, 500);
+    capped.point_count = 30000;
+    capped.record_length = 65535;
+    f.add(capped);
+    f.add(at(1, 91, 100, 100));
+    f.add(at(1, 100, 500, 100));
+    test::write_file(dir / "long.bin", f.input());
+
+    const BinFileSummary s = scan_bin_file(dir / "long.bin");
+    EXPECT_FALSE(s.refusal) << s.refusal->message;
+    ASSERT_EQ(s.groups.size(), 1u);
+    EXPECT_EQ(s.groups[0].group.found, (std::array<std::int32_t, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(s.groups[0].group.end, f.input().size());
+    EXPECT_EQ(s.counts.corrected, 4u);
+}
+
 TEST(FileScan, RefusalsThatEndTheScan) {
     struct Case {
         std::string name;

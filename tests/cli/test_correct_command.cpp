@@ -1,10 +1,7 @@
 // Runs kalvenor-cli correct as a user would and checks stdout, stderr,
 // the files written and the exit status.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -135,32 +132,22 @@ TEST_F(CorrectCommand, AnInterruptLeavesNoOutputAndEndsAsTheSignalAsks) {
     test::write_file(path("run_UniCorr.binx"), test::text_bytes("earlier"));
 
     // SIGTERM is blocked and pending when the program starts, so it arrives at a
-    // known moment: as soon as the correction starts listening for it.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGTERM);
-        sigprocmask(SIG_BLOCK, &set, nullptr);
-        raise(SIGTERM);
-        const int err = open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(err, STDERR_FILENO);
-        const std::string cli = test::cli_path().string();
-        execl(cli.c_str(), cli.c_str(), "correct", "--stats", "--matrix", matrix_.c_str(),
-              input.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_NE(as_text(test::read_file(path("stderr.txt"))).find("Interrupted"), std::string::npos);
+    // known moment: as soon as the correction starts listening for it, before the
+    // file is begun.
+    const CliRun r =
+        test::run_cli_prepared({"correct", "--stats", "--matrix", matrix_, input}, dir_.path(), [] {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGTERM);
+            sigprocmask(SIG_BLOCK, &set, nullptr);
+            raise(SIGTERM);
+        });
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(r.err, "Interrupted: 1 file was not corrected, from " + input + " on.\n");
 
     EXPECT_EQ(test::read_file(input), f.input());
     EXPECT_EQ(as_text(test::read_file(path("run_UniCorr.binx"))), "earlier");
-    EXPECT_EQ(dir_.names(),
-              (std::set<std::string>{"m.csv", "run.binx", "run_UniCorr.binx", "stderr.txt"}));
+    EXPECT_EQ(dir_.names(), (std::set<std::string>{"m.csv", "run.binx", "run_UniCorr.binx"}));
 }
 
 }  // namespace

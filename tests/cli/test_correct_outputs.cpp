@@ -164,7 +164,9 @@ TEST_F(CorrectOutputs, ALinkToItsOwnOutputIsRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, path("real.bin") + ": Cannot create file \"" + path("real_UniCorr.BIN") +
-                         "\". It is the input file\n");
+                         "\". It is the input file\n"
+                         "Nothing was corrected: no file this call writes may be one of its "
+                         "inputs or be written twice.\n");
     EXPECT_EQ(test::read_file(path("real_UniCorr.BIN")), f.input());
     EXPECT_EQ(dir_.names(), (std::set<std::string>{"m.csv", "real.bin", "real_UniCorr.BIN"}));
 }

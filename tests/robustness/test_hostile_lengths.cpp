@@ -70,12 +70,6 @@ Expected mismatch(std::int64_t length, std::int64_t points, std::int64_t expecte
                                       " (expected " + std::to_string(expected) + ")");
     };
 }
-Expected too_short(std::int64_t length) {
-    return [=](std::uint64_t at) {
-        return invalid_record(
-            at, "RecordLength " + std::to_string(length) + " is shorter than its 272-byte header");
-    };
-}
 
 const Expected kReadError = is(msg::kStreamReadError);
 const Expected kDone = is(kCorrected);
@@ -243,61 +237,125 @@ TEST(HostileLengths, ThirtyTwoBitLayouts) {
 }
 
 // The 272-byte layout's lengths are unsigned 16-bit: -1 and INT32_MAX read as 65535,
-// INT32_MIN as 0. The walk steps by PointCount only; RecordLength counts only for
-// the records a look-ahead follows, and there it must cover the header.
+// INT32_MIN as 0. RecordLength must state the length PointCount gives, wherever the
+// record stands; a record longer than 65,535 bytes may state it wrapped round to 16
+// bits or capped at 65,535, and is stepped over by the length PointCount gives.
 TEST(HostileLengths, SixteenBitLayout) {
-    // 272 + 4 x 65535 wraps round to 268 in 16 bits.
-    constexpr std::int64_t kWrapped = (272 + 4 * 65535) % 65536;
+    // 272 + 4 x 65535 wraps round to 268 in 16 bits; 272 + 4 x 20000 to 14736.
+    constexpr std::int64_t kLongest = 272 + 4 * 65535, kWrapped = kLongest % 65536;
+    constexpr std::int64_t kLong = 272 + 4 * 20000, kLongWrapped = kLong % 65536;
+    const auto mismatch_16_bit = [](std::int64_t length, std::int64_t points,
+                                    std::int64_t expected) -> Expected {
+        return [=](std::uint64_t at) {
+            return invalid_record(at, "RecordLength " + std::to_string(length) +
+                                          " does not match PointCount " + std::to_string(points) +
+                                          " (expected " + std::to_string(expected) +
+                                          ", stored in 16 bits as " +
+                                          std::to_string(expected % 65536) + " or 65535)");
+        };
+    };
     const std::vector<Row> rows{
-        {"length 0 outside a group", Role::Walk, {.points = 0, .length = 0}, kDone, At::Nowhere},
+        {"length 0 outside a group", Role::Walk, {.points = 0, .length = 0}, mismatch(0, 0, 272)},
         {"length 271 outside a group",
          Role::Walk,
          {.points = 0, .length = 271},
-         kDone,
-         At::Nowhere},
+         mismatch(271, 0, 272)},
         {"length 65535 outside a group",
          Role::Walk,
          {.points = 0, .length = 65535},
-         kDone,
-         At::Nowhere},
-        {"count 65535, 0 bytes there", Role::Walk, {.points = 65535, .length = 272}, kReadError},
+         mismatch(65535, 0, 272)},
+        {"count 65535, 0 bytes there", Role::Walk, {.points = 65535}, kReadError},
+        {"count 65535, length unwrapped",
+         Role::Walk,
+         {.points = 65535, .length = 272, .data = 4 * 65535},
+         mismatch_16_bit(272, 65535, kLongest)},
         {"count 65535, all there, length wrapped",
          Role::Walk,
          {.points = 65535, .length = kWrapped, .data = 4 * 65535},
          kDone,
          At::Nowhere},
-        {"length 0 in a group", Role::InGroup, {.points = 0, .length = 0}, too_short(0)},
-        {"length 271 in a group", Role::InGroup, {.points = 0, .length = 271}, too_short(271)},
-        {"length wrapped in a group",
+        {"count 65535, all there, length capped",
+         Role::Walk,
+         {.points = 65535, .length = 65535, .data = 4 * 65535},
+         kDone,
+         At::Nowhere},
+        {"long record, wrapped length + 8",
+         Role::Walk,
+         {.points = 20000, .length = kLongWrapped + 8, .data = 80000 + 8},
+         mismatch_16_bit(kLongWrapped + 8, 20000, kLong)},
+        {"length 0 in a group", Role::InGroup, {.points = 0, .length = 0}, mismatch(0, 0, 272)},
+        {"length 271 in a group",
          Role::InGroup,
-         {.points = 65535, .length = kWrapped, .data = 4 * 65535},
-         too_short(kWrapped)},
+         {.points = 0, .length = 271},
+         mismatch(271, 0, 272)},
         {"length 65535 in a group",
          Role::InGroup,
          {.points = 0, .length = 65535},
-         kNoGroup,
-         At::Group},
-        // The look-ahead steps 272 bytes and finds all four; the walk steps 4 x 65535 more.
+         mismatch(65535, 0, 272)},
+        // The look-ahead steps over the long record and finds the other three corners.
+        {"long record in a group, length wrapped",
+         Role::InGroup,
+         {.points = 65535, .length = kWrapped, .data = 4 * 65535},
+         kDone,
+         At::Nowhere},
+        {"long record in a group, length capped",
+         Role::InGroup,
+         {.points = 20000, .length = 65535, .data = 80000},
+         kDone,
+         At::Nowhere},
+        // The look-ahead steps past the end and finds grain 1 alone.
         {"count 65535 in a group, 0 bytes there",
          Role::InGroup,
-         {.points = 65535, .length = 272},
-         kReadError},
-        {"length 0 ends a group", Role::EndOfGroup, {.points = 0, .length = 0}, too_short(0)},
+         {.points = 65535},
+         kNoGroup,
+         At::Group},
+        {"length 0 ends a group",
+         Role::EndOfGroup,
+         {.points = 0, .length = 0},
+         mismatch(0, 0, 272)},
         {"length 65535 ends a group",
          Role::EndOfGroup,
          {.points = 0, .length = 65535},
-         kDone,
-         At::Nowhere},
+         mismatch(65535, 0, 272)},
         {"header ends at the end, data missing", Role::EndOfGroup, {.points = 3}, kReadError},
         {"grain 1 header last, data missing", Role::Last, {.grain = 1, .points = 2}, kNoGroup},
-        {"length 0 after a group", Role::Last, {.points = 0, .length = 0}, kDone, At::Nowhere},
+        // The group's look-ahead reads it for its key and refuses it there.
+        {"length 0 after a group", Role::Last, {.points = 0, .length = 0}, mismatch(0, 0, 272)},
         {"length 0 after a short group",
          Role::AfterShortGroup,
          {.points = 0, .length = 0},
-         kNoGroup,
-         At::Group},
+         mismatch(0, 0, 272)},
     };
     run_rows(BinRecordLayout::Header272, rows);
+}
+
+// A single-grain record whose RecordLength is a few bytes off the length its
+// PointCount gives, with as many bytes more or fewer after its data as RecordLength
+// says: refused at that record in every layout, wherever it stands, before anything
+// is written. (Followed by its RecordLength, the walk would read the spare bytes as
+// the next header, or its look-ahead would land inside a data block.)
+TEST(HostileLengths, LengthsOffByAFewBytes) {
+    constexpr std::int32_t kPoints = 50;
+    for (const BinRecordLayout layout :
+         {BinRecordLayout::Header272, BinRecordLayout::Header447, BinRecordLayout::Header507}) {
+        const std::int64_t length = static_cast<std::int64_t>(header_size(layout)) + 4 * kPoints;
+        SCOPED_TRACE(length);
+        std::vector<Row> rows;
+        for (const std::int64_t off : {-100, -12, -8, -4, 4, 8, 12, 36, 100}) {
+            for (const auto& [role, where] : {std::pair{Role::Walk, "after the group"},
+                                              std::pair{Role::InGroup, "in the group"},
+                                              std::pair{Role::EndOfGroup, "ending the group"}}) {
+                rows.push_back({std::to_string(off) + " bytes " + where,
+                                role,
+                                {.grain = 50,
+                                 .points = kPoints,
+                                 .length = length + off,
+                                 .data = 4 * kPoints + off},
+                                mismatch(length + off, kPoints, length)});
+            }
+        }
+        run_rows(layout, rows);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // Runs kalvenor-cli as a user would, from a shell, and catches what it printed.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kalvenor::test {
 
@@ -25,5 +27,14 @@ std::string quoted(const std::filesystem::path& path);
 // instead and `out` stays empty.
 CliRun run_cli(const std::string& args, const std::filesystem::path& folder,
                const std::string& env = "LC_ALL=C", const std::string& stdout_to = "");
+
+// Runs kalvenor-cli with `args` (no shell between) in the C locale, from a child
+// process that first calls `prepare`, which may block or ignore signals, set limits
+// or put another file at standard output; stdout (unless `prepare` replaced it) and
+// stderr are caught as run_cli catches them. `env` is added to the environment
+// ("NAME=value" each).
+CliRun run_cli_prepared(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                        const std::function<void()>& prepare,
+                        const std::vector<std::string>& env = {});
 
 }  // namespace kalvenor::test
