@@ -151,7 +151,8 @@ test('the reported cases: each answers as documented and leaves the core as it w
       });
       const r = checked(core.correct(options), 'CorrectionResult');
       assert.strictEqual(r.state, 'done');
-      assert.ok(r.report.startsWith('BIN file: x\n[Pab.binx\r\n'));
+      // The name's line break is shown as '?', so it cannot start a line of its own.
+      assert.ok(r.report.startsWith('BIN file: x?[Pab.binx\r\n'), r.report.slice(0, 40));
     },
     'sixty throwing callbacks of each kind': async (core) => {
       for (let i = 0; i < 60; ++i) {
