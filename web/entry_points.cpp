@@ -69,13 +69,18 @@ std::optional<char32_t> separator_input(Failure& refusal) {
     return decode_single_utf8(text);
 }
 
+// What the core's entry points answer .
+constexpr int kHanded = 0;        // its result was handed over
+constexpr int kUnhanded = 1;      // not even that was possible
+constexpr int kWaitingBytes = 2;  // it waits for bytes: kalvenor_correct_resume goes on
+
 int hand(const std::string& json, std::span<const std::int16_t> cells = {},
          std::span<const double> values = {}) {
     try {
         hand_result(json, cells, values);
-        return 0;
+        return kHanded;
     } catch (...) {
-        return 1;
+        return kUnhanded;
     }
 }
 
@@ -84,7 +89,7 @@ int hand_made(MakeJson make_json) {
     try {
         return hand(make_json());
     } catch (...) {
-        return 1;
+        return kUnhanded;
     }
 }
 
@@ -113,11 +118,6 @@ int read_matrix(double size) {
     }
     return hand_made([&] { return matrix_failure_json(failure); });
 }
-
-// What the core's entry points answer for a pass.
-constexpr int kHanded = 0;        // its result was handed over
-constexpr int kUnhanded = 1;      // not even that was possible
-constexpr int kWaitingBytes = 2;  // it waits for bytes: kalvenor_correct_resume goes on
 
 // A pass with everything it works with, kept in one place while it waits for bytes.
 struct Pass {
