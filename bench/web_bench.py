@@ -1,23 +1,30 @@
 #!/usr/bin/python3
-"""Benchmark of the browser page in headless chromium.
+"""Benchmark of the browser page, in each browser engine this machine has.
 
-    bench/web_bench.py --page build-web/kalvenor.html --bin-dir build-bench/bin [--runs 5] [--size 256M]
+    bench/web_bench.py --page build-web/kalvenor.html --bin-dir build-bench/bin \
+        [--runs 5] [--size 256M] [--engines chromium,webkit]
 
-Times, on one version-8 demo file of --size (default 256 MiB), hot cache:
+Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per engine:
 
 - page: correcting the file with statistics, from choosing it in #bin-files to its
-  download link (a.corrected) being there;
-- copy: the floor for any page, a worker reading the same chosen file in 1 MiB
-  slices with FileReaderSync and assembling them into a Blob, from choosing the
-  file to the Blob's URL;
+  download link (a.corrected) being there, and the longest the page's thread did
+  not answer meanwhile (a 10 ms timer's longest gap);
+- floor: the fastest plain copy of the same chosen file into a Blob in the same
+  engine, of two ways: a worker reading it in 32 MiB slices (FileReaderSync; not
+  every engine lets a worker read a File), and the page's thread reading 32 MiB
+  slices (Blob.slice().arrayBuffer()) and transferring each to a worker that
+  assembles them;
+- memory: the browser's processes (resident, all of them) before the file is
+  chosen, with the result there, and after the result is removed;
 - cli: `kalvenor-cli correct --stats` on the same file, for comparison.
 
-Both browser times are taken inside the page (performance.now) at the input's
+The browser times are taken inside the page (performance.now) at the input's
 change event and when the result is there, so the automation's own delays do not
-count. One warm-up of each, then --runs alternating runs; each browser run starts
-from a freshly loaded page, so earlier results do not stay in memory. Prints the
-medians and the page-to-copy ratio, and fails when the ratio is above 2 (only with
-the real core: a page built with the fake core prints its times but no verdict).
+count. One warm-up of each, then --runs alternating runs; each run starts from a
+freshly loaded page. Prints per engine the median, lowest and highest of each, and
+the page-to-floor ratio of the medians; fails when a ratio is above MAX_RATIO or a
+freeze is longer than MAX_FREEZE_MS (only with the real core: a page built with the
+fake core prints its times but no verdict).
 """
 
 import argparse
@@ -34,53 +41,222 @@ import browser  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
-MAX_RATIO = 2.0
+MAX_RATIO = 1.25
+MAX_FREEZE_MS = 200
+SLICE = 32 << 20
 
-# Adds a file input whose file a worker copies into a Blob in 1 MiB slices, and
-# notes the time from the input's change event to the Blob's URL.
+# Adds two file inputs whose file is copied into a Blob, and notes the time from the
+# input's change event to the Blob's URL (or -1 when the engine cannot).
 COPY_SETUP = r"""
-const source = `
+const slice = %d;
+const worker_reads = `
   self.onmessage = (e) => {
-    const file = e.data, reader = new FileReaderSync(), parts = [], slice = 1 << 20;
-    for (let at = 0; at < file.size; at += slice)
-      parts.push(new Blob([reader.readAsArrayBuffer(file.slice(at, at + slice))]));
-    self.postMessage(new Blob(parts, { type: 'application/octet-stream' }));
+    try {
+      const file = e.data, reader = new FileReaderSync(), parts = [];
+      for (let at = 0; at < file.size; at += ${slice})
+        parts.push(new Blob([reader.readAsArrayBuffer(file.slice(at, at + ${slice}))]));
+      self.postMessage(new Blob(parts, { type: 'application/octet-stream' }));
+    } catch (err) { self.postMessage(null); }
   };`;
-const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-const input = document.createElement('input');
-input.type = 'file';
-input.id = 'bench-copy';
-document.body.append(input);
-window.benchCopyMs = null;
-input.addEventListener('change', () => {
-  const started = performance.now();
-  const worker = new Worker(url);
-  worker.onmessage = (e) => {
-    const link = URL.createObjectURL(e.data);
-    window.benchCopyMs = performance.now() - started;
-    window.benchCopyBytes = e.data.size;
-    worker.terminate();
-  };
-  worker.postMessage(input.files[0]);
+const worker_assembles = `
+  const parts = [];
+  self.onmessage = (e) => {
+    if (e.data === 'end') self.postMessage(new Blob(parts, { type: 'application/octet-stream' }));
+    else parts.push(new Blob([e.data]));
+  };`;
+const url_of = (source) => URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+const reads_url = url_of(worker_reads), assembles_url = url_of(worker_assembles);
+window.benchCopy = null;
+function input(id, copy) {
+  const el = document.createElement('input');
+  el.type = 'file';
+  el.id = id;
+  document.body.append(el);
+  el.addEventListener('change', () => copy(el.files[0], performance.now()));
+}
+const done = (started, blob) => {
+  if (blob) URL.createObjectURL(blob);
+  window.benchCopy = { ms: blob ? performance.now() - started : -1, bytes: blob ? blob.size : 0 };
+};
+input('copy-worker-reads', (file, started) => {
+  const worker = new Worker(reads_url);
+  worker.onmessage = (e) => { done(started, e.data); worker.terminate(); };
+  worker.postMessage(file);
 });
-"""
+input('copy-page-reads', async (file, started) => {
+  const worker = new Worker(assembles_url);
+  worker.onmessage = (e) => { done(started, e.data); worker.terminate(); };
+  // Two slices in flight: one read while the last is sent.
+  let pending = null;
+  for (let at = 0; at < file.size; at += slice) {
+    const next = file.slice(at, at + slice).arrayBuffer();
+    if (pending) { const b = await pending; worker.postMessage(b, [b]); }
+    pending = next;
+  }
+  if (pending) { const b = await pending; worker.postMessage(b, [b]); }
+  worker.postMessage('end');
+});
+""" % SLICE
 
-# Notes the time from the change event of #bin-files to the first download link
-# of a corrected file.
+# Notes the time from the change event of #bin-files to the first download link of
+# a corrected file, and the longest gap of a 10 ms timer meanwhile.
 PAGE_SETUP = r"""
-window.benchPageMs = null;
-let started = 0;
-document.getElementById('bin-files').addEventListener('change', () => { started = performance.now(); }, true);
+window.benchPage = null;
+let started = 0, last = 0, gap = 0;
+const tick = () => { const now = performance.now(); gap = Math.max(gap, now - last); last = now; };
+document.getElementById('bin-files').addEventListener('change', () => {
+  started = last = performance.now();
+  gap = 0;
+  window.benchTimer = setInterval(tick, 10);
+}, true);
 new MutationObserver((records, observer) => {
   if (document.querySelector('#results a.corrected')) {
-    window.benchPageMs = performance.now() - started;
+    const ms = performance.now() - started;
+    // The gap that ends with the result counts too: the next tick shows it.
+    setTimeout(() => { tick(); clearInterval(window.benchTimer); window.benchPage = { ms, gap }; }, 50);
     observer.disconnect();
   } else if (document.querySelector('#results .result[data-state=failed]')) {
-    window.benchPageMs = -1;
+    window.benchPage = { ms: -1, gap: 0 };
     observer.disconnect();
   }
 }).observe(document.getElementById('results'), { childList: true, subtree: true });
 """
+
+
+def start_chromium(downloads):
+    return browser.start(downloads)
+
+
+# The engines and how to start each; an engine whose browser is not installed is
+# left out.
+ENGINES = {
+    "chromium": (browser.CHROMIUM, start_chromium),
+}
+
+
+def process_tree_rss(root):
+    """Resident bytes of `root` and all its descendants (the driver and the browser)."""
+    children = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+            children.setdefault(ppid, []).append(int(pid))
+        except (OSError, IndexError, ValueError):
+            continue
+    total, todo = 0, [root]
+    while todo:
+        pid = todo.pop()
+        todo.extend(children.get(pid, []))
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1]) * 1024
+        except OSError:
+            continue
+    return total
+
+
+def spread(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def bench_engine(name, start, args, page_url, matrix, big, size):
+    downloads = tempfile.mkdtemp(prefix="kalvenor-web-bench-dl-")
+    driver = start(downloads)
+    try:
+        root = driver.service.process.pid
+        find = lambda css: driver.find_element(By.CSS_SELECTOR, css)  # noqa: E731
+
+        def fresh_page():
+            driver.get(page_url)
+            return find("meta[name=kalvenor-core]").get_attribute("content")
+
+        def time_copy(input_id):
+            fresh_page()
+            driver.execute_script(COPY_SETUP)
+            find("#" + input_id).send_keys(big)
+            copy = WebDriverWait(driver, 600, 0.02).until(lambda d: d.execute_script("return window.benchCopy"))
+            if copy["ms"] < 0:
+                return None
+            assert copy["bytes"] == size
+            return copy["ms"] / 1000
+
+        def collect_garbage():
+            if name == "chromium":
+                driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+            time.sleep(2)
+
+        def time_page(memory=None):
+            fresh_page()
+            find("#matrix-file").send_keys(matrix)
+            WebDriverWait(driver, 60).until(lambda d: "ok" in find("#matrix-status").get_attribute("class"))
+            if not find("#statistics").is_selected():
+                find("#statistics").click()
+            driver.execute_script(PAGE_SETUP)
+            if memory is not None:
+                collect_garbage()
+                memory.append(process_tree_rss(root))
+            find("#bin-files").send_keys(big)
+            page = WebDriverWait(driver, 600, 0.02).until(lambda d: d.execute_script("return window.benchPage"))
+            if page["ms"] < 0:
+                sys.exit(f"web_bench: the page failed in {name}: " + find("#results .result").text)
+            if memory is not None:
+                collect_garbage()
+                memory.append(process_tree_rss(root))
+                find("#results .result button.remove").click()
+                collect_garbage()
+                memory.append(process_tree_rss(root))
+            return page["ms"] / 1000, page["gap"]
+
+        core = fresh_page()
+        copy_ways = ["copy-worker-reads", "copy-page-reads"]
+        for way in copy_ways:
+            time_copy(way)  # warm-up
+        time_page()
+        copies = {way: [] for way in copy_ways}
+        pages, gaps = [], []
+        for _ in range(args.runs):
+            for way in copy_ways:
+                t = time_copy(way)
+                if t is not None:
+                    copies[way].append(t)
+            t, gap = time_page()
+            pages.append(t)
+            gaps.append(gap)
+        memory = []
+        time_page(memory)
+    finally:
+        driver.quit()
+        shutil.rmtree(downloads, ignore_errors=True)
+
+    mib = lambda b: b / (1 << 20)  # noqa: E731
+    floors = {way: spread(times) for way, times in copies.items() if times}
+    floor_way = min(floors, key=lambda way: floors[way][0])
+    page, floor = spread(pages), floors[floor_way]
+    ratio = page[0] / floor[0]
+    print(f"{name}: {mib(size):.0f} MiB, {args.runs} runs (median, lowest, highest), core: {core}")
+    print(f"  page (correct --stats, file chosen to download link): {page[0]:.3f} s ({page[1]:.3f} to {page[2]:.3f})")
+    for way in copy_ways:
+        if way in floors:
+            f = floors[way]
+            print(f"  plain copy, {way[5:].replace('-', ' ')}: {f[0]:.3f} s ({f[1]:.3f} to {f[2]:.3f})")
+        else:
+            print(f"  plain copy, {way[5:].replace('-', ' ')}: not possible in this engine")
+    print(f"  page / floor ({floor_way[5:].replace('-', ' ')}): {ratio:.2f} (target at most {MAX_RATIO})")
+    print(f"  longest the page did not answer: {max(gaps):.0f} ms (target at most {MAX_FREEZE_MS})")
+    print(f"  browser memory: {mib(memory[0]):.0f} MiB before, {mib(memory[1]):.0f} MiB with the result, "
+          f"{mib(memory[2]):.0f} MiB after removing it")
+    failed = []
+    if core == "real":
+        if ratio > MAX_RATIO:
+            failed.append(f"{name}: the page takes {ratio:.2f} x the plain copy")
+        if max(gaps) > MAX_FREEZE_MS:
+            failed.append(f"{name}: the page did not answer for {max(gaps):.0f} ms")
+    return failed
 
 
 def main():
@@ -89,13 +265,13 @@ def main():
     parser.add_argument("--bin-dir", required=True, help="folder with kalvenor-cli and kalvenor-demo")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--size", default="256M")
+    parser.add_argument("--engines", default=",".join(ENGINES), help="comma-separated: " + ", ".join(ENGINES))
     args = parser.parse_args()
 
     cli = os.path.join(args.bin_dir, "kalvenor-cli")
     demo = os.path.join(args.bin_dir, "kalvenor-demo")
     data = tempfile.mkdtemp(prefix="kalvenor-web-bench-")
-    downloads = tempfile.mkdtemp(prefix="kalvenor-web-bench-dl-")
-    driver = None
+    failed = []
     try:
         matrix = os.path.join(data, "matrix.csv")
         big = os.path.join(data, f"bench_{args.size}.bin")
@@ -104,36 +280,18 @@ def main():
         subprocess.run([demo, "large", big, "--size", args.size], check=True, stdout=subprocess.DEVNULL)
         size = os.path.getsize(big)
         subprocess.run(["cat", big], check=True, stdout=subprocess.DEVNULL)  # hot cache
-
-        driver = browser.start(downloads)
         page_url = "file://" + os.path.abspath(args.page)
-        find = lambda css: driver.find_element(By.CSS_SELECTOR, css)  # noqa: E731
+        print(f"  load averages before: {open('/proc/loadavg').read().split()[:3]}, {os.cpu_count()} cores")
 
-        def fresh_page():
-            driver.get(page_url)
-            return find("meta[name=kalvenor-core]").get_attribute("content")
+        for name in args.engines.split(","):
+            executable, start = ENGINES[name]
+            if not os.path.exists(executable):
+                print(f"{name}: not installed, left out")
+                continue
+            failed += bench_engine(name, start, args, page_url, matrix, big, size)
 
-        def time_copy():
-            fresh_page()
-            driver.execute_script(COPY_SETUP)
-            find("#bench-copy").send_keys(big)
-            ms = WebDriverWait(driver, 600, 0.02).until(lambda d: d.execute_script("return window.benchCopyMs"))
-            assert driver.execute_script("return window.benchCopyBytes") == size
-            return ms / 1000
-
-        def time_page():
-            fresh_page()
-            find("#matrix-file").send_keys(matrix)
-            WebDriverWait(driver, 60).until(lambda d: "ok" in find("#matrix-status").get_attribute("class"))
-            find("#statistics").click()
-            driver.execute_script(PAGE_SETUP)
-            find("#bin-files").send_keys(big)
-            ms = WebDriverWait(driver, 600, 0.02).until(lambda d: d.execute_script("return window.benchPageMs"))
-            if ms < 0:
-                sys.exit("web_bench: the page failed: " + find("#results .result").text)
-            return ms / 1000
-
-        def time_cli():
+        clis = []
+        for _ in range(args.runs):
             for f in os.listdir(data):
                 if "_UniCorr" in f:
                     os.remove(os.path.join(data, f))
@@ -141,36 +299,15 @@ def main():
             started = time.monotonic()
             subprocess.run([cli, "correct", "--stats", "--decimal-separator", ".", "--matrix", matrix, big],
                            check=True, stdout=subprocess.DEVNULL)
-            return time.monotonic() - started
-
-        core = fresh_page()
-        time_copy(), time_page(), time_cli()  # warm-up
-        copies, pages, clis = [], [], []
-        for _ in range(args.runs):
-            copies.append(time_copy())
-            pages.append(time_page())
-            clis.append(time_cli())
-
-        copy, page, tool = (statistics.median(x) for x in (copies, pages, clis))
-        ratio = page / copy
-        mib = size / (1 << 20)
-        print(f"web_bench: {mib:.0f} MiB, median of {args.runs} runs, core: {core}")
-        print(f"  page (correct --stats, file chosen to download link): {page:.3f} s")
-        print(f"  copy floor (FileReaderSync slices into a Blob):        {copy:.3f} s")
-        print(f"  kalvenor-cli correct --stats:                          {tool:.3f} s")
-        print(f"  page / copy: {ratio:.2f} (target at most {MAX_RATIO})")
-        print(f"  load averages: {open('/proc/loadavg').read().split()[:3]}")
-        if core != "real":
-            print("web_bench: the page has the fake core; no verdict")
-        elif ratio > MAX_RATIO:
-            print("web_bench: FAILED: the page takes more than twice the copy", file=sys.stderr)
-            return 1
-        return 0
+            clis.append(time.monotonic() - started)
+        tool = spread(clis)
+        print(f"kalvenor-cli correct --stats: {tool[0]:.3f} s ({tool[1]:.3f} to {tool[2]:.3f})")
+        print(f"  load averages after: {open('/proc/loadavg').read().split()[:3]}")
+        for f in failed:
+            print("web_bench: FAILED: " + f, file=sys.stderr)
+        return 1 if failed else 0
     finally:
-        if driver:
-            driver.quit()
         shutil.rmtree(data, ignore_errors=True)
-        shutil.rmtree(downloads, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -106,7 +106,10 @@ const Page = (() => {
                     asked,
                     on_show: (c) => pictures.show(c),
                     on_change: (c) => {
-                        if (c.state === "done" && (c.result.discs.length || c.result.statistics)) pictures.offer(c);
+                        // The pictures in a task after the card's: its links are there at once.
+                        if (c.state === "done" && (c.result.discs.length || c.result.statistics)) {
+                            setTimeout(() => { if (!c.removed) pictures.offer(c); }, 0);
+                        }
                         cards_changed();
                     },
                     on_remove: (c) => {

@@ -228,7 +228,15 @@ const Pictures = (() => {
             fill_file_chooser();
             fill_disc_choosers();
             draw_matrix();
-            show_positions();
+            // The positions' plot and table in a task of their own: with the map,
+            // a large file's pictures would hold the page up for too long at once.
+            by_id("positions-section").setAttribute("aria-busy", "true");
+            const now_shown = shown;
+            setTimeout(() => {
+                if (shown !== now_shown) return;
+                show_positions();
+                by_id("positions-section").setAttribute("aria-busy", "false");
+            }, 0);
         }
 
         // A finished card with a result: offered in the file chooser, and shown when

@@ -45,34 +45,55 @@ const ReportTable = (() => {
         return row;
     }
 
-    /** @param {StatisticsResult} statistics */
+    // Blocks built at once before the rest waits for later tasks: a file of many
+    // discs has blocks of hundreds of cells each, and the page must keep answering.
+    const BUDGET_MS = 15;
+
+    /**
+     * The table, one per block (the overall block and each position), each with a
+     * gap row after it. Each block lays out on its own, and one out of view is not
+     * laid out at all (page.css): the positions' blocks share no columns, and one
+     * table of all of them cost seconds of layout for a large file. The blocks that
+     * do not fit in a short time are added in later tasks; the element says
+     * aria-busy until all are there.
+     * @param {StatisticsResult} statistics
+     */
     function report_table(statistics) {
         const blocks = [];
-        if (statistics.overall) blocks.push(statistics.overall.lines);
-        for (const p of statistics.positions) blocks.push(p.lines);
-        const width = Math.max(1, ...blocks.flat().map((items) => items.length));
-
-        const body = el("tbody");
         if (statistics.overall) {
-            statistics.overall.lines.forEach((items, i) => {
-                const texts = OVERALL.texts.filter(([line]) => line === i).map(([, item]) => item);
-                body.append(row_of(items, width, { heading: i === OVERALL.heading, texts }));
-            });
-            body.append(gap_row(width));
+            blocks.push(statistics.overall.lines.map((items, i) => ({
+                items, heading: i === OVERALL.heading,
+                texts: OVERALL.texts.filter(([line]) => line === i).map(([, item]) => item),
+            })));
         }
         for (const p of statistics.positions) {
-            p.lines.forEach((items, i) => {
-                const note = !p.statistics && i === POSITION.note[0] ? [POSITION.note[1]] : [];
-                body.append(row_of(items, width, {
-                    heading: i === POSITION.heading,
-                    texts: note,
-                    label: i === POSITION.heading ? -1 : POSITION.label,
-                    outlier: p.outlier && i === POSITION.title,
-                }));
-            });
-            body.append(gap_row(width));
+            blocks.push(p.lines.map((items, i) => ({
+                items,
+                heading: i === POSITION.heading,
+                texts: !p.statistics && i === POSITION.note[0] ? [POSITION.note[1]] : [],
+                label: i === POSITION.heading ? -1 : POSITION.label,
+                outlier: p.outlier && i === POSITION.title,
+            })));
         }
-        return el("table", {}, [body]);
+        const block_table = (lines) => {
+            const width = Math.max(1, ...lines.map((line) => line.items.length));
+            const body = el("tbody", {}, lines.map((line) => row_of(line.items, width, line)));
+            body.append(gap_row(width));
+            return el("div", { class: "block" }, [el("table", {}, [body])]);
+        };
+
+        const tables = el("div", { class: "blocks" });
+        let next = 0;
+        const fill = () => {
+            const until = performance.now() + BUDGET_MS;
+            do {
+                if (next < blocks.length) tables.append(block_table(blocks[next++]));
+            } while (next < blocks.length && performance.now() < until);
+            tables.setAttribute("aria-busy", String(next < blocks.length));
+            if (next < blocks.length) setTimeout(() => { if (tables.isConnected) fill(); }, 0);
+        };
+        fill();
+        return tables;
     }
 
     return { report_table };
