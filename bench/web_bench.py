@@ -14,7 +14,7 @@ Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per en
   every engine lets a worker read a File), and the page's thread reading 32 MiB
   slices (Blob.slice().arrayBuffer()) and transferring each to a worker that
   assembles them;
-- memory: the browser's processes (resident, all of them) before the file is
+- memory: the driver's and browser's processes (resident, all of them) before the file is
   chosen, with the result there, and after the result is removed;
 - cli: `kalvenor-cli correct --stats` on the same file, for comparison.
 
@@ -127,10 +127,41 @@ def start_chromium(downloads):
     return browser.start(downloads)
 
 
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+
+def start_webkit(downloads):
+    """WebKitGTK's MiniBrowser through WebKitWebDriver, on a display of its own
+    (Xvfb): MiniBrowser has no headless mode."""
+    from selenium import webdriver
+    from selenium.webdriver.webkitgtk.options import Options
+
+    display = ":%d" % (90 + os.getpid() % 9)
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24"], stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    os.environ["DISPLAY"] = display
+    options = Options()
+    options.binary_location = MINIBROWSER
+    options.add_argument("--automation")
+    driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+    quit_browser = driver.quit
+
+    def quit_all():
+        try:
+            quit_browser()
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+
+    driver.quit = quit_all
+    return driver
+
+
 # The engines and how to start each; an engine whose browser is not installed is
 # left out.
 ENGINES = {
     "chromium": (browser.CHROMIUM, start_chromium),
+    "webkit": (MINIBROWSER, start_webkit),
 }
 
 
@@ -168,7 +199,7 @@ def bench_engine(name, start, args, page_url, matrix, big, size):
     downloads = tempfile.mkdtemp(prefix="kalvenor-web-bench-dl-")
     driver = start(downloads)
     try:
-        root = driver.service.process.pid
+        root = os.getpid()  # the driver, the browser and its processes are ours
         find = lambda css: driver.find_element(By.CSS_SELECTOR, css)  # noqa: E731
 
         def fresh_page():

@@ -96,10 +96,12 @@ const CoreClient = (() => {
                         fatal(e.message || "its worker failed");
                     };
                     worker.postMessage({ ...job, module });
-                    // Slices are read one after another and sent in the order asked.
-                    let reading = Promise.resolve();
+                    // Each slice is read as soon as it is asked for (the worker asks
+                    // for two at a time) and sent in the order asked.
+                    let sent = Promise.resolve();
                     const serve_slice = (request) => {
-                        reading = reading.then(() => read_slice(file, request)).then((m) => {
+                        const read = read_slice(file, request);
+                        sent = sent.then(() => read).then((m) => {
                             if (!settled) worker.postMessage(m, m.bytes ? [m.bytes] : []);
                         });
                     };
