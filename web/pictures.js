@@ -217,7 +217,12 @@ const Pictures = (() => {
             plot.setAttribute("aria-label", "Disc centres per carousel position from " + name +
                               "; outlier positions: " + (outliers.join(", ") || "none"));
             by_id("positions-legend").textContent = LEGEND;
-            by_id("report-table").replaceChildren(ReportTable.report_table(statistics));
+            // The table in a task after the plot's (it goes on in tasks of its own).
+            by_id("report-table").replaceChildren();
+            const now_shown = shown;
+            setTimeout(() => {
+                if (shown === now_shown) by_id("report-table").replaceChildren(ReportTable.report_table(statistics));
+            }, 0);
         }
 
         /** Shows a card's result: its discs to choose from, its positions and report. */
