@@ -14,6 +14,7 @@ Every driver gets a few extras the tests rely on: `engine` (its name),
 import glob
 import os
 import shutil
+import subprocess
 import tempfile
 
 ENGINES = ("chromium", "firefox", "webkit")
@@ -27,6 +28,15 @@ def minibrowser():
     if not found:
         raise RuntimeError("no MiniBrowser: install webkit2gtk-driver (scripts/install-deps)")
     return found[-1]
+
+
+def locale_folder(locale, scratch):
+    """A folder holding `locale` (such as de_DE) for LOCPATH, built from the C
+    library's sources: WebKitGTK takes its language from the C library's locale,
+    and a machine has few of them installed."""
+    subprocess.run(["localedef", "-i", locale, "-f", "UTF-8", os.path.join(scratch, locale + ".UTF-8")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)  # warns, and exits 1, about details
+    return scratch
 
 
 def start(engine, downloads, width=1280, height=800, scale=1, language="en-GB"):
@@ -67,8 +77,9 @@ def start_webkit(width, height, scale, language):
         options.add_argument("--automation")
         # GTK draws at twice the size for a scale of 2, as on a high-density screen;
         # the language is the one the process runs under.
-        env = {**os.environ, "DISPLAY": display.name, "GDK_SCALE": str(scale), "LANGUAGE": language.replace("-", "_"),
-               "LANG": language.replace("-", "_") + ".UTF-8",
+        locale = language.replace("-", "_")
+        env = {**os.environ, "DISPLAY": display.name, "GDK_SCALE": str(scale), "LANGUAGE": locale,
+               "LANG": locale + ".UTF-8", "LC_ALL": locale + ".UTF-8", "LOCPATH": locale_folder(locale, scratch),
                "TMPDIR": scratch, "HOME": scratch, "XDG_CACHE_HOME": scratch, "XDG_DATA_HOME": scratch,
                "WEBKIT_DISABLE_COMPOSITING_MODE": "1"}
         service = Service(WEBKIT_DRIVER, env=env)
