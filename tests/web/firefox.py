@@ -15,6 +15,7 @@ from selenium.common.exceptions import JavascriptException, NoSuchElementExcepti
 from selenium.webdriver.common.by import By
 
 import bidi
+import xvfb
 
 FIREFOX = "/usr/bin/firefox-esr"
 
@@ -141,6 +142,7 @@ class Driver:
 
     def __init__(self, width=1280, height=800, scale=1, language="en-GB"):
         self.profile = tempfile.mkdtemp(prefix="kalvenor-firefox-")
+        self.reader = None
         prefs = dict(PREFS, **{"intl.accept_languages": language,
                                "browser.download.dir": os.path.join(self.profile, "downloads")})
         with open(os.path.join(self.profile, "user.js"), "w", encoding="utf-8") as f:
@@ -148,7 +150,7 @@ class Driver:
         self.process = subprocess.Popen(
             [FIREFOX, "--headless", "--no-remote", "--profile", self.profile,
              "--remote-debugging-port=0", "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+            preexec_fn=xvfb.end_with_parent, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
             env={**os.environ, "MOZ_CRASHREPORTER_DISABLE": "1", "TMPDIR": self.profile})
         try:
             port = self._port()
@@ -169,7 +171,8 @@ class Driver:
             found = LISTENING.search(line)
             if found:
                 # Keep draining its messages so the browser never blocks on a full pipe.
-                threading.Thread(target=lambda: [None for _ in self.process.stdout], daemon=True).start()
+                self.reader = threading.Thread(target=lambda: [None for _ in self.process.stdout], daemon=True)
+                self.reader.start()
                 return int(found.group(1))
         raise RuntimeError("firefox did not start its WebDriver BiDi server:\n" + "".join(lines[-20:]))
 
@@ -187,6 +190,9 @@ class Driver:
                 self.process.kill()
                 self.process.wait()
         finally:
+            if self.reader:
+                self.reader.join(timeout=5)  # its pipe ends with the browser
+            self.process.stdout.close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
     # -- the calls of selenium's WebDriver that the tests use --

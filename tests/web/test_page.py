@@ -217,11 +217,18 @@ class PageTest(unittest.TestCase):
     def open_page(self):
         """Opens the page as a new visit would, with the choices of earlier tests
         forgotten where the browser is shared."""
-        url = "file://" + os.path.abspath(PAGE)
-        self.driver.get(url)
+        self.load_page()
         if SHARED and self.driver.execute_script("const n = localStorage.length; localStorage.clear(); return n"):
-            self.driver.get(url)
+            self.load_page()
         self.driver.execute_script(BLOB_HOOK, real_downloads())
+
+    def load_page(self):
+        """Loads the page and waits until the new document is in place: a load of
+        the address already shown may return while the old one still is."""
+        self.driver.execute_script("window.kalvenorLeft = true")
+        self.driver.get("file://" + os.path.abspath(PAGE))
+        self.wait(lambda: self.driver.execute_script(
+            "return !window.kalvenorLeft && document.readyState === 'complete'"), 60)
 
     # -- helpers --
 
@@ -247,8 +254,19 @@ class PageTest(unittest.TestCase):
         # textContent keeps every blank as it is; Selenium's .text folds them.
         return element.get_attribute("textContent")
 
+    # The page text that ends a known failure at once (known_failures.py): such a
+    # test would otherwise wait its full time for a result that cannot come.
+    known_failure_sign = None
+
     def wait(self, condition, timeout=TIMEOUT):
-        return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda d: condition())
+        def check():
+            value = condition()
+            if value:
+                return value
+            if self.known_failure_sign and self.known_failure_sign in self.text_of(self.find("body")):
+                raise AssertionError(f"the page shows {self.known_failure_sign!r}")
+            return False
+        return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda d: check())
 
     def choose(self, input_id, *paths):
         self.find("#" + input_id).send_keys("\n".join(os.path.join(DATA, p) for p in paths))
@@ -960,7 +978,7 @@ class Forgiving(PageTest):
         self.tick("statistics")
         Select(self.find("#decimal-separator")).select_by_value(",")
         self.read_matrix("matrix.csv", ",")
-        self.driver.get("file://" + os.path.abspath(PAGE))  # a reload, choices kept
+        self.load_page()  # a reload, choices kept
         self.assertTrue(self.find("#statistics").is_selected())
         self.assertFalse(self.find("#factors").is_selected())
         self.assertEqual(self.attr_of("#decimal-separator", "value"), ",")

@@ -1,8 +1,17 @@
 """A virtual X display for a browser that has no headless mode: Xvfb picks a free
 display number itself (-displayfd), and the display ends with the `with` block."""
 
+import ctypes
 import os
+import signal
 import subprocess
+
+
+def end_with_parent():
+    """Run in a child before it starts: it gets SIGTERM when the test process ends,
+    however that ends (a test runner's timeout included), so no browser or display
+    outlives its run."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 class Display:
@@ -11,7 +20,7 @@ class Display:
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), preexec_fn=end_with_parent, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
