@@ -24,7 +24,7 @@ WEBKIT_DRIVER = "/usr/bin/WebKitWebDriver"
 
 def minibrowser():
     """WebKitGTK's MiniBrowser, from the webkit2gtk package of whichever API version."""
-    found = sorted(glob.glob("/usr/lib/*/webkit2gtk-*/MiniBrowser")) + sorted(glob.glob("/usr/lib/*/webkitgtk-*/MiniBrowser"))
+    found = sorted(glob.glob("/usr/lib/*/webkit2gtk-*/MiniBrowser") + glob.glob("/usr/lib/*/webkitgtk-*/MiniBrowser"))
     if not found:
         raise RuntimeError("no MiniBrowser: install webkit2gtk-driver (scripts/install-deps)")
     return found[-1]

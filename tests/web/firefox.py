@@ -150,7 +150,8 @@ class Driver:
         self.process = subprocess.Popen(
             [FIREFOX, "--headless", "--no-remote", "--profile", self.profile,
              "--remote-debugging-port=0", "about:blank"],
-            preexec_fn=xvfb.end_with_parent, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+            preexec_fn=xvfb.end_with_parent, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, text=True, errors="replace",
             env={**os.environ, "MOZ_CRASHREPORTER_DISABLE": "1", "TMPDIR": self.profile})
         try:
             port = self._port()
@@ -184,6 +185,8 @@ class Driver:
                 except (bidi.BidiError, OSError, ConnectionError):
                     pass
                 self.conn.close()
+            else:
+                self.process.terminate()  # it never served a session: nothing to close
             try:
                 self.process.wait(timeout=15)
             except subprocess.TimeoutExpired:

@@ -45,8 +45,9 @@ KNOWN_FAILURES = {
 
 
 def mark(engine, module):
-    """Marks the engine's known failures among `module`'s test classes; each ends as
-    soon as the page shows the text of its reason."""
+    """Marks the engine's known failures among `module`'s test classes (PageTest's):
+    each ends as soon as the page shows the text of its reason, and one that fails
+    while the page does not show it fails the run."""
     for name, (reason, sign) in KNOWN_FAILURES.get(engine, {}).items():
         class_name, method_name = name.split(".")
         cls = getattr(module, class_name)
@@ -54,7 +55,15 @@ def mark(engine, module):
 
         def known_failure(self, method=method, sign=sign):
             self.known_failure_sign = sign
-            return method(self)
+            try:
+                return method(self)
+            except unittest.SkipTest:
+                raise
+            except BaseException as e:
+                # A failure for another reason is a real one: tearDown reports it.
+                if not self.page_shows(sign):
+                    self.unexplained_failure = e
+                raise
 
         setattr(cls, method_name, unittest.expectedFailure(known_failure))
         print(f"{engine}: {name} is expected to fail ({reason})")

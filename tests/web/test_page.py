@@ -209,6 +209,9 @@ class PageTest(unittest.TestCase):
         if SHARED:
             # The next test starts from a page with no work left running.
             self.driver.get("about:blank")
+        unexplained = getattr(self, "unexplained_failure", None)
+        if unexplained is not None:
+            self.fail(f"a known failure failed for another reason than {self.known_failure_sign!r}: {unexplained!r}")
         if urls is not None:
             page = "file://" + os.path.abspath(PAGE)
             strange = [u for u in urls if not (u == page or u.startswith("blob:") or u.startswith("data:"))]
@@ -263,10 +266,16 @@ class PageTest(unittest.TestCase):
             value = condition()
             if value:
                 return value
-            if self.known_failure_sign and self.known_failure_sign in self.text_of(self.find("body")):
+            if self.known_failure_sign and self.page_shows(self.known_failure_sign):
                 raise AssertionError(f"the page shows {self.known_failure_sign!r}")
             return False
         return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda d: check())
+
+    def page_shows(self, text):
+        try:
+            return text in self.text_of(self.find("body"))
+        except Exception:  # the browser or page is gone: it shows nothing
+            return False
 
     def choose(self, input_id, *paths):
         self.find("#" + input_id).send_keys("\n".join(os.path.join(DATA, p) for p in paths))
