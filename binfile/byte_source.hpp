@@ -8,12 +8,17 @@
 
 namespace kalvenor {
 
+// A fed source's bytes are not there yet. The pass stops where it stands, with
+// nothing half done, and is run on once they are (RecordWalk, CorrectionRun).
+struct BytesPending {};
+
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
     virtual std::uint64_t size() const = 0;
     // Reads exactly `n` bytes at `offset` into `destination`; "Stream read error" when
-    // the source holds fewer or cannot give them.
+    // the source holds fewer or cannot give them. A source that is fed as its bytes
+    // arrive throws BytesPending when they have not arrived yet.
     virtual void read_exact(std::uint64_t offset, void* destination, std::size_t n) const = 0;
 };
 

@@ -121,29 +121,54 @@ std::filesystem::path factors_file_path(const std::filesystem::path& corrected) 
     return beside(corrected, "_factors.csv");
 }
 
-CorrectionOutcome correct_records(const ByteSource& input,
-                                  const std::function<PassOutputs(BinRecordLayout)>& open_outputs,
-                                  const CorrectionMatrix& matrix, const CorrectionOptions& options,
-                                  const std::string& file_name) {
-    CorrectionOutcome outcome;
-    outcome.version = read_version(input);
+class CorrectionRun::Walking {
+  public:
+    Walking(const ByteSource& input, BinRecordLayout layout, PassOutputs outputs,
+            const CorrectionMatrix& matrix, const CorrectionOptions& options)
+        : correction(matrix, options.statistics, std::move(outputs.factors), options.watch),
+          walk(input, layout, outputs.corrected, correction, options.progress) {}
+
+    Correction correction;
+    RecordWalk walk;
+};
+
+CorrectionRun::CorrectionRun(const ByteSource& input,
+                             std::function<PassOutputs(BinRecordLayout)> open_outputs,
+                             const CorrectionMatrix& matrix, const CorrectionOptions& options,
+                             std::string file_name)
+    : input_(input),
+      open_outputs_(std::move(open_outputs)),
+      matrix_(matrix),
+      options_(options),
+      file_name_(std::move(file_name)) {}
+
+CorrectionRun::~CorrectionRun() = default;
+
+CorrectionOutcome CorrectionRun::run() {
+    if (!outcome_) {
+        CorrectionOutcome outcome;
+        outcome.version = read_version(input_);
+        outcome_ = std::move(outcome);
+    }
+    CorrectionOutcome& outcome = *outcome_;
     const std::optional<BinRecordLayout> layout = layout_for_version(outcome.version);
     if (!layout) {
         outcome.kind = CorrectionOutcome::Kind::UnsupportedVersion;
         return outcome;
     }
-
-    PassOutputs outputs = open_outputs(*layout);
-    Correction correction(matrix, options.statistics, std::move(outputs.factors), options.watch);
-    if (walk_records(input, *layout, outputs.corrected, correction, options.progress) ==
-        WalkEnd::Stopped) {
+    if (!walking_) {
+        walking_ =
+            std::make_unique<Walking>(input_, *layout, open_outputs_(*layout), matrix_, options_);
+    }
+    Correction& correction = walking_->correction;
+    if (walking_->walk.run() == WalkEnd::Stopped) {
         outcome.kind = CorrectionOutcome::Kind::IncompleteDiscGroup;
         outcome.group_offset = correction.incomplete_group();
         return outcome;
     }
-    if (options.statistics) {
+    if (options_.statistics) {
         StatisticsReportParts report =
-            build_statistics_report(correction.discs(), file_name, options.decimal_separator);
+            build_statistics_report(correction.discs(), file_name_, options_.decimal_separator);
         outcome.statistics = std::move(report.data);
         outcome.report_sheet = std::move(report.sheet);
         outcome.report = std::move(report.text);
@@ -152,7 +177,14 @@ CorrectionOutcome correct_records(const ByteSource& input,
     outcome.kind = CorrectionOutcome::Kind::Corrected;
     outcome.counts = correction.tally().counts();
     outcome.borrowed_geometry = correction.tally().borrowed_geometry();
-    return outcome;
+    return std::move(outcome);
+}
+
+CorrectionOutcome correct_records(const ByteSource& input,
+                                  const std::function<PassOutputs(BinRecordLayout)>& open_outputs,
+                                  const CorrectionMatrix& matrix, const CorrectionOptions& options,
+                                  const std::string& file_name) {
+    return CorrectionRun(input, open_outputs, matrix, options, file_name).run();
 }
 
 }  // namespace kalvenor

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,35 @@ CorrectionOutcome correct_records(const ByteSource& input,
                                   const std::function<PassOutputs(BinRecordLayout)>& open_outputs,
                                   const CorrectionMatrix& matrix, const CorrectionOptions& options,
                                   const std::string& file_name);
+
+// correct_records as an object that can stop where its source has no bytes yet
+// (BytesPending) and go on from there, as a pass in the browser does while its file
+// arrives in slices. Everything given must outlive it.
+class CorrectionRun {
+  public:
+    CorrectionRun(const ByteSource& input, std::function<PassOutputs(BinRecordLayout)> open_outputs,
+                  const CorrectionMatrix& matrix, const CorrectionOptions& options,
+                  std::string file_name);
+    ~CorrectionRun();
+    CorrectionRun(const CorrectionRun&) = delete;
+    CorrectionRun& operator=(const CorrectionRun&) = delete;
+
+    // Runs the pass on to its end and answers its outcome, as correct_records does.
+    // Lets BytesPending through when the source has no bytes yet; called again, it
+    // goes on where it stopped. Run-time errors end the run.
+    CorrectionOutcome run();
+
+    class Walking;
+
+  private:
+    const ByteSource& input_;
+    std::function<PassOutputs(BinRecordLayout)> open_outputs_;
+    const CorrectionMatrix& matrix_;
+    const CorrectionOptions& options_;
+    std::string file_name_;
+    std::optional<CorrectionOutcome> outcome_;  // once the version is known
+    std::unique_ptr<Walking> walking_;          // once the outputs are open
+};
 
 // Runs the pass on the file `input` (made absolute), writing the corrected copy at
 // corrected_file_path. For builds with a file system of their own (not the

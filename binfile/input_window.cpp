@@ -78,10 +78,14 @@ std::uint8_t* InputWindow::fetch_beyond(std::uint64_t offset, std::size_t n) {
 std::uint8_t* InputWindow::fetch_far(std::uint64_t offset, std::size_t n) {
     if (!far_) far_.reset(new std::uint8_t[kFarCapacity]);
     if (offset < far_base_ || offset + n > far_base_ + far_length_) {
-        far_base_ = offset;
-        far_length_ =
+        const auto length =
             static_cast<std::size_t>(std::min<std::uint64_t>(kFarCapacity, input_.size() - offset));
-        input_.read_exact(far_base_, far_.get(), far_length_);
+        // Forgotten first: a read that fails, or has to wait for its bytes, leaves no
+        // bytes claimed that were never read.
+        far_length_ = 0;
+        input_.read_exact(offset, far_.get(), length);
+        far_base_ = offset;
+        far_length_ = length;
     }
     return far_.get() + (offset - far_base_);
 }

@@ -28,10 +28,12 @@ std::uint8_t* header_at(InputWindow& window, const ByteSource& input, std::uint6
     return bytes != nullptr ? bytes : window.fetch_far(offset, size);
 }
 
-// The look-ahead of a disc group whose grain-1 header lies at `start`.
+// The look-ahead of a disc group whose grain-1 header lies at `start`. The group's
+// reference coordinates start from `reference`, which is left as it was: the caller
+// keeps them once the look-ahead has read all it needs.
 template <BinRecordLayout L>
 DiscGroup look_ahead(InputWindow& window, const ByteSource& input, std::uint64_t start,
-                     ReferenceCoords& reference) {
+                     ReferenceCoords reference) {
     DiscGroup group;
     group.offset = start;
     std::uint64_t at = start;
@@ -59,54 +61,102 @@ DiscGroup look_ahead(InputWindow& window, const ByteSource& input, std::uint64_t
     return group;
 }
 
-template <BinRecordLayout L>
-WalkEnd walk(const ByteSource& input, ByteSink* output, WalkVisitor& visitor,
-             const ProgressCallback& progress) {
-    InputWindow window(input, output);
-    const std::uint64_t size = input.size();
-    constexpr std::size_t header_bytes = header_size(L);
-    ReferenceCoords reference{};  // kept from one group to the next
-    std::uint64_t next_progress = kProgressStep;
+}  // namespace
 
-    std::uint64_t at = 0;
-    while (at < size) {
+class RecordWalk::Steps {
+  public:
+    virtual ~Steps() = default;
+    virtual WalkEnd run() = 0;
+};
+
+namespace {
+
+template <BinRecordLayout L>
+class Walker final : public RecordWalk::Steps {
+  public:
+    Walker(const ByteSource& input, ByteSink* output, WalkVisitor& visitor,
+           const ProgressCallback& progress)
+        : input_(input), visitor_(visitor), progress_(progress), window_(input, output) {}
+
+    WalkEnd run() override {
+        const std::uint64_t size = input_.size();
+        while (at_ < size) {
+            at_ = record_at(at_);
+            if (stopped_) return WalkEnd::Stopped;
+            window_.set_mark(at_);
+            if (progress_ && at_ >= next_progress_) {
+                progress_(at_, size);
+                next_progress_ = at_ + kProgressStep;
+            }
+        }
+        if (!flushed_) {
+            window_.flush();
+            flushed_ = true;
+            if (progress_) progress_(size, size);
+        }
+        return WalkEnd::Completed;
+    }
+
+  private:
+    // Takes the record at `at` (and the disc group it opens) and answers where the
+    // next one starts. Nothing is told to the visitor before every byte the record
+    // needs is in hand.
+    std::uint64_t record_at(std::uint64_t at) {
+        constexpr std::size_t header_bytes = header_size(L);
         try {
-            std::uint8_t* bytes = header_at<L>(window, input, at);
+            std::uint8_t* bytes = header_at<L>(window_, input_, at);
             const BinRecordHeader met(L, bytes);
             check_met_record(met, at);
             if (met.Grain() == 1 && met.PointCount() != 0) {
-                const DiscGroup group = look_ahead<L>(window, input, at, reference);
-                if (!visitor.disc_group(group)) return WalkEnd::Stopped;
-                bytes = header_at<L>(window, input, at);  // the buffer may have moved
+                const DiscGroup group = look_ahead<L>(window_, input_, at, reference_);
+                bytes = header_at<L>(window_, input_, at);  // the buffer may have moved
+                reference_ = group.reference;
+                if (!visitor_.disc_group(group)) {
+                    stopped_ = true;
+                    return at;
+                }
             }
             BinRecordHeader header(L, bytes);
-            visitor.record(header, at);
+            visitor_.record(header, at);
             const auto block =
                 static_cast<std::uint64_t>(BinRecordHeader(L, bytes).DataBlockLength());
-            if (size - at - header_bytes < block) fail(msg::kStreamReadError);
-            at += header_bytes + block;
+            if (input_.size() - at - header_bytes < block) fail(msg::kStreamReadError);
+            return at + header_bytes + block;
         } catch (RunError& e) {
             // A failed write is the output's, not the record's: it names no offset.
-            if (!e.offset && !window.output_failed()) e.at_offset(at);
+            if (!e.offset && !window_.output_failed()) e.at_offset(at);
             throw;
         }
-        window.set_mark(at);
-        if (progress && at >= next_progress) {
-            progress(at, size);
-            next_progress = at + kProgressStep;
-        }
     }
-    window.flush();
-    if (progress) progress(size, size);
-    return WalkEnd::Completed;
-}
+
+    const ByteSource& input_;
+    WalkVisitor& visitor_;
+    ProgressCallback progress_;
+    InputWindow window_;
+    ReferenceCoords reference_{};  // kept from one group to the next
+    std::uint64_t at_ = 0;         // the next record
+    std::uint64_t next_progress_ = kProgressStep;
+    bool stopped_ = false;
+    bool flushed_ = false;
+};
 
 }  // namespace
 
+RecordWalk::RecordWalk(const ByteSource& input, BinRecordLayout layout, ByteSink* output,
+                       WalkVisitor& visitor, const ProgressCallback& progress)
+    : steps_(with_layout(layout, [&](auto l) -> std::unique_ptr<Steps> {
+          return std::make_unique<Walker<decltype(l)::value>>(input, output, visitor, progress);
+      })) {}
+
+RecordWalk::~RecordWalk() = default;
+
+WalkEnd RecordWalk::run() {
+    return steps_->run();
+}
+
 WalkEnd walk_records(const ByteSource& input, BinRecordLayout layout, ByteSink* output,
                      WalkVisitor& visitor, const ProgressCallback& progress) {
-    return with_layout(
-        layout, [&](auto l) { return walk<decltype(l)::value>(input, output, visitor, progress); });
+    return RecordWalk(input, layout, output, visitor, progress).run();
 }
 
 }  // namespace kalvenor

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "binfile/byte_sink.hpp"
 #include "binfile/byte_source.hpp"
@@ -47,5 +48,27 @@ enum class WalkEnd { Completed, Stopped };
 // the record where they happened.
 WalkEnd walk_records(const ByteSource& input, BinRecordLayout layout, ByteSink* output,
                      WalkVisitor& visitor, const ProgressCallback& progress = {});
+
+// The same walk as an object that can stop where its source has no bytes yet and
+// go on from there. A record is taken whole or not at all: every read it needs comes
+// before the visitor hears of it, so a walk that stops and goes on tells the visitor
+// exactly what one run would. Everything given must outlive the walk.
+class RecordWalk {
+  public:
+    RecordWalk(const ByteSource& input, BinRecordLayout layout, ByteSink* output,
+               WalkVisitor& visitor, const ProgressCallback& progress = {});
+    ~RecordWalk();
+    RecordWalk(const RecordWalk&) = delete;
+    RecordWalk& operator=(const RecordWalk&) = delete;
+
+    // Walks on to the end. Lets BytesPending through when the source has no bytes
+    // yet; called again, it goes on where it stopped.
+    WalkEnd run();
+
+    class Steps;
+
+  private:
+    std::unique_ptr<Steps> steps_;
+};
 
 }  // namespace kalvenor

@@ -6,6 +6,7 @@
 // second pass over the same bytes that ends otherwise than the first (nothing of
 // one pass may reach the next).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,8 +47,45 @@ struct PassEnd {
     bool operator==(const PassEnd&) const = default;
 };
 
-PassEnd run_pass(const std::vector<std::uint8_t>& input, bool statistics, bool factors) {
-    const kalvenor::MemorySource source(input);
+// Bytes in memory that arrive late: every read that `late` picks throws BytesPending
+// the first time it is asked, as a browser's file does before its slice has come.
+class LateSource final : public kalvenor::ByteSource {
+  public:
+    LateSource(const std::vector<std::uint8_t>& bytes, std::uint32_t late)
+        : memory_(bytes), late_(late) {}
+    std::uint64_t size() const override { return memory_.size(); }
+    void read_exact(std::uint64_t offset, void* destination, std::size_t n) const override {
+        const bool pends = ((late_ >> (reads_++ % 32)) & 1) != 0;
+        if (pends && !pended_) {
+            pended_ = true;
+            --reads_;
+            throw kalvenor::BytesPending{};
+        }
+        pended_ = false;
+        memory_.read_exact(offset, destination, n);
+    }
+
+  private:
+    kalvenor::MemorySource memory_;
+    std::uint32_t late_;
+    mutable std::uint32_t reads_ = 0;
+    mutable bool pended_ = false;
+};
+
+// Runs the pass, going on each time its source has no bytes yet.
+kalvenor::CorrectionOutcome run_to_end(kalvenor::CorrectionRun& run) {
+    for (;;) {
+        try {
+            return run.run();
+        } catch (const kalvenor::BytesPending&) {
+        }
+    }
+}
+
+// `late`: which reads arrive late (bit i: the reads i, i + 32, ...); 0 for none.
+PassEnd run_pass(const std::vector<std::uint8_t>& input, bool statistics, bool factors,
+                 std::uint32_t late = 0) {
+    const LateSource source(input, late);
     kalvenor::MemorySink sink;
     PassEnd end;
     kalvenor::CorrectionOptions options;
@@ -58,8 +96,8 @@ PassEnd run_pass(const std::vector<std::uint8_t>& input, bool statistics, bool f
         return outputs;
     };
     try {
-        const kalvenor::CorrectionOutcome outcome =
-            kalvenor::correct_records(source, open_outputs, matrix(), options, "input.bin");
+        kalvenor::CorrectionRun run(source, open_outputs, matrix(), options, "input.bin");
+        const kalvenor::CorrectionOutcome outcome = run_to_end(run);
         end.kind = outcome.kind;
         end.report = outcome.report;
         if (outcome.kind == kalvenor::CorrectionOutcome::Kind::Corrected) {
@@ -87,5 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool factors = (data[0] & 2) != 0;
     const PassEnd first = run_pass(input, statistics, factors);
     check(run_pass(input, statistics, factors) == first);
+    // A pass whose bytes arrive late ends exactly as one that has them all at once.
+    std::uint32_t late = 0xffffffffu;
+    for (std::size_t i = 1; i < std::min<std::size_t>(size, 5); ++i)
+        late = late * 31u + data[i];
+    check(run_pass(input, statistics, factors, late) == first);
+    check(run_pass(input, statistics, factors, 0xffffffffu) == first);
     return 0;
 }

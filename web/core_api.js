@@ -20,6 +20,13 @@
     const DONE = 0;
     const NOT_AS_ASKED = 1;  // read: fewer bytes, or no bytes; progress: stop
     const FAILED = 2;        // a caller's function threw
+    // What a read answers instead of the count of bytes it gave.
+    const READ_NOT_AS_ASKED = -1;
+    const READ_FAILED = -2;
+    const READ_PENDING = -3;  // the bytes are not there yet (startCorrection only)
+
+    // What the core's entry points answer (web/entry_points.cpp).
+    const WAITING_BYTES = 2;
 
     // The inputs the core asks for, by slot (web/js_bridge.hpp).
     const NAME = 0;
@@ -48,6 +55,7 @@
         coreMissing: "The core could not be started: ",
         unexplained: "The core's JavaScript failed: ",
         unanswered: "The core's JavaScript did not give the core what it asked for",
+        notWaiting: "This correction no longer waits: it ended, or another call took the core",
         noModule: "The core needs its compiled WebAssembly: create({ module }) with a " +
                   "WebAssembly.Module",
     };
@@ -188,13 +196,24 @@
         const wasmModule = await compiledModule(options);
         let core = instantiate(wasmModule);
         let running = false;
+        let waiting = null;  // the call of the pass that waits for bytes, if any
 
         // Runs one call of the core. `call` holds what the core asks JavaScript for
         // (web/js_bridge.cpp), and receives its result; `inputs` are the call's
         // inputs by slot. Answers { failure, origin } when the core could not run or
         // stopped, and {} otherwise.
+        // A pass that waits for bytes is let go of by any other call; answers
+        // { waiting: true } when this one now waits.
         function run(entry, call, inputs, args) {
             if (running) return { failure: MESSAGES.busy, origin: "usage" };
+            if (waiting && waiting !== call) {
+                try {
+                    core._kalvenor_correct_drop();
+                } catch (ignored) {
+                    core = null;
+                }
+            }
+            waiting = null;
             if (!core) {
                 try {
                     core = instantiate(wasmModule);
@@ -211,7 +230,10 @@
             };
             c.kalvenorCall = call;
             try {
-                c[entry](...args);
+                if (c[entry](...args) === WAITING_BYTES) {
+                    waiting = call;
+                    return { waiting: true };
+                }
                 return {};
             } catch (e) {
                 // A fault inside the core: what it holds can no longer be trusted.
@@ -286,7 +308,9 @@
             }
         }
 
-        function correct(options) {
+        // A correction: run to its end (correct), or, when `fed`, stopping whenever
+        // read() answers null and going on at resume() (startCorrection).
+        function correction(options, fed) {
             try {
                 const checked = correctionOptions(options);
                 if (checked.refusal) return Types.correctionEnded("failed", checked.refusal, "usage");
@@ -301,16 +325,26 @@
                 };
                 const call = { heap: () => core };
                 receiver(call);
-                call.read = (offset, pointer, n) => {
+                // The core asks for at least `least` bytes at `offset` and takes up to
+                // `most`: correct() asks its caller for exactly `least`.
+                call.read = (offset, pointer, least, most) => {
                     try {
                         const heap = call.heap().HEAPU8;
-                        if (o.readInto) return o.readInto(offset, heap.subarray(pointer, pointer + n)) === n ? DONE : NOT_AS_ASKED;
-                        const bytes = o.read(offset, n);
-                        if (!(bytes instanceof Uint8Array) || bytes.length !== n) return NOT_AS_ASKED;
+                        if (o.readInto) {
+                            return o.readInto(offset, heap.subarray(pointer, pointer + least)) === least
+                                ? least : READ_NOT_AS_ASKED;
+                        }
+                        const bytes = fed ? o.read(offset, least, most) : o.read(offset, least);
+                        if (fed && bytes === null) return READ_PENDING;
+                        const upTo = fed ? most : least;
+                        if (!(bytes instanceof Uint8Array) || bytes.length < least || bytes.length > upTo) {
+                            return READ_NOT_AS_ASKED;
+                        }
                         call.heap().HEAPU8.set(bytes, pointer);
-                        return DONE;
+                        return bytes.length;
                     } catch (e) {
-                        return failed("read", e);
+                        failed("read", e);
+                        return READ_FAILED;
                     }
                 };
                 call.write = (pointer, n) => {
@@ -340,36 +374,68 @@
                 inputs[NAME] = new TextEncoder().encode(o.name);
                 inputs[SEPARATOR] = o.separator;
                 inputs[MATRIX] = new Uint8Array(o.matrix.buffer);
-                const ran = run("_kalvenor_correct", call, inputs,
-                                [o.size, o.statistics ? 1 : 0, o.factors ? 1 : 0]);
-                if (ran.failure) return Types.correctionEnded("failed", ran.failure, ran.origin);
-                if (!call.received) {
-                    const none = noResult(call);
-                    return Types.correctionEnded("failed", none.error, none.origin);
-                }
 
-                const result = call.received.data;
-                if (result.errorOrigin === "callback") {
-                    if (thrown !== null) {
-                        result.error = thrown;
-                    } else {
-                        result.error = MESSAGES.unanswered;
-                        result.errorOrigin = "internal";
+                const ended = (ran) => {
+                    if (ran.failure) return Types.correctionEnded("failed", ran.failure, ran.origin);
+                    if (ran.waiting) return waitingCorrection();
+                    if (!call.received) {
+                        const none = noResult(call);
+                        return Types.correctionEnded("failed", none.error, none.origin);
                     }
-                }
-                result.factors = o.factors && result.state === "done"
-                    ? factorParts.join("") + decoder.decode() : "";
-                // Every disc's grains are a view of one array of [grain, row, column]
-                // triples: cheap to make, and cloned once when a worker posts the result.
-                const cells = call.received.cells;
-                for (const disc of result.discs) {
-                    const [first, count] = disc.grains;
-                    disc.grains = cells.subarray(first * 3, (first + count) * 3);
-                }
-                return result;
+                    const result = call.received.data;
+                    if (result.errorOrigin === "callback") {
+                        if (thrown !== null) {
+                            result.error = thrown;
+                        } else {
+                            result.error = MESSAGES.unanswered;
+                            result.errorOrigin = "internal";
+                        }
+                    }
+                    result.factors = o.factors && result.state === "done"
+                        ? factorParts.join("") + decoder.decode() : "";
+                    // Every disc's grains are a view of one array of [grain, row, column]
+                    // triples: cheap to make, and cloned once when a worker posts the result.
+                    const cells = call.received.cells;
+                    for (const disc of result.discs) {
+                        const [first, count] = disc.grains;
+                        disc.grains = cells.subarray(first * 3, (first + count) * 3);
+                    }
+                    return result;
+                };
+                const guarded = (step) => {
+                    try {
+                        return step();
+                    } catch (e) {
+                        return Types.correctionEnded("failed", MESSAGES.unexplained + messageOf(e), "internal");
+                    }
+                };
+                const waitingCorrection = () => ({
+                    state: "waiting",
+                    resume: () => guarded(() => {
+                        if (waiting !== call) return Types.correctionEnded("failed", MESSAGES.notWaiting, "usage");
+                        return ended(run("_kalvenor_correct_resume", call, inputs, []));
+                    }),
+                    drop: () => guarded(() => {
+                        if (waiting === call && !running) {
+                            waiting = null;
+                            core._kalvenor_correct_drop();
+                        }
+                        return Types.correctionEnded("cancelled", "", null);
+                    }),
+                });
+                return ended(run("_kalvenor_correct", call, inputs,
+                                 [o.size, o.statistics ? 1 : 0, o.factors ? 1 : 0]));
             } catch (e) {
                 return Types.correctionEnded("failed", MESSAGES.unexplained + messageOf(e), "internal");
             }
+        }
+
+        function correct(options) {
+            return correction(options, false);
+        }
+
+        function startCorrection(options) {
+            return correction(options, true);
         }
 
         // Bytes the core's memory has grown to: it never shrinks, so this is its peak.
@@ -377,7 +443,7 @@
             return core ? core.HEAPU8.buffer.byteLength : 0;
         }
 
-        return { readMatrix, correct, heapBytes };
+        return { readMatrix, correct, startCorrection, heapBytes };
     }
 
     const api = { create };

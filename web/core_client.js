@@ -1,6 +1,9 @@
 // The page's client of the core: each job runs in a worker of its own, off the
 // page's thread, and comes back as a promise; an AbortSignal cancels it by ending
-// its worker. The core's WebAssembly is compiled once, from the bytes the page
+// its worker. A data file is read here, on the page's thread, in slices the worker
+// asks for, each transferred to it: every engine lets the page read a File it was
+// given, not every engine lets a worker read one (WebKit's workers get
+// NotReadableError). The core's WebAssembly is compiled once, from the bytes the page
 // carries, and every worker gets the compiled module with its job, so no worker
 // decodes, compiles or fetches anything. The messages are those of web/types.js.
 const CoreClient = (() => {
@@ -15,6 +18,11 @@ const CoreClient = (() => {
         if (signal.reason instanceof Error) return signal.reason;
         return new DOMException("The job was cancelled", "AbortError");
     }
+
+    // The size of the slices a data file is read in: large enough that each read's
+    // own cost is small beside its bytes, small enough that two in flight cost
+    // little memory.
+    const SLICE_BYTES = 8 << 20;
 
     function bytes_of_base64(text) {
         const binary = atob(text);
@@ -51,7 +59,7 @@ const CoreClient = (() => {
         // Runs `job` in a worker of its own. Resolves with the worker's last message
         // (a fatal one when the worker could not run), rejects with an AbortError
         // when `signal` aborts first; the worker ends either way.
-        function run_job(job, { signal, on_progress } = {}) {
+        function run_job(job, { signal, on_progress, file } = {}) {
             return new Promise((resolve, reject) => {
                 if (signal && signal.aborted) {
                     reject(abort_error(signal));
@@ -77,6 +85,8 @@ const CoreClient = (() => {
                         const m = e.data;
                         if (m.type === "progress") {
                             if (on_progress && !settled) on_progress(m.done, m.total);
+                        } else if (m.type === "slice-request") {
+                            if (file) serve_slice(m);
                         } else {
                             finish(() => resolve(m));
                         }
@@ -86,8 +96,26 @@ const CoreClient = (() => {
                         fatal(e.message || "its worker failed");
                     };
                     worker.postMessage({ ...job, module });
+                    // Slices are read one after another and sent in the order asked.
+                    let reading = Promise.resolve();
+                    const serve_slice = (request) => {
+                        reading = reading.then(() => read_slice(file, request)).then((m) => {
+                            if (!settled) worker.postMessage(m, m.bytes ? [m.bytes] : []);
+                        });
+                    };
                 }, (e) => fatal(String((e && e.message) || e)));
             });
+        }
+
+        /** @returns {Promise<SliceMessage>} */
+        async function read_slice(file, { stream, offset, length }) {
+            try {
+                const bytes = await file.slice(offset, offset + length).arrayBuffer();
+                if (bytes.byteLength !== length) throw new Error("the file is shorter than it was");
+                return { type: "slice", stream, offset, length, bytes, error: null };
+            } catch (e) {
+                return { type: "slice", stream, offset, length, bytes: null, error: String((e && e.message) || e) };
+            }
         }
 
         /**
@@ -109,14 +137,15 @@ const CoreClient = (() => {
             /** @type {CorrectionJob} */
             const job = {
                 type: "correct",
-                source: { kind: "file", file },
                 name: file.name,
+                size: file.size,
+                sliceBytes: SLICE_BYTES,
                 matrix,
                 statistics,
                 factors,
                 decimalSeparator: decimal_separator,
             };
-            const m = await run_job(job, { signal, on_progress });
+            const m = await run_job(job, { signal, on_progress, file });
             if (m.type === "correction") return { result: m.result, corrected: m.corrected };
             return { result: Types.correctionFailed(failure_text(m.message)), corrected: null };
         }

@@ -35,6 +35,7 @@ namespace {
 constexpr std::string_view kOutOfMemory = "Out of memory";
 constexpr std::string_view kUnknownError = "The core failed for a reason it cannot name";
 constexpr std::string_view kSeparatorLead = "The decimal separator ";
+constexpr std::string_view kNoPassWaiting = "No correction waits to be resumed";
 
 // The caller asked the pass to stop, at a progress report.
 struct Cancelled {};
@@ -68,13 +69,18 @@ std::optional<char32_t> separator_input(Failure& refusal) {
     return decode_single_utf8(text);
 }
 
+// What the core's entry points answer .
+constexpr int kHanded = 0;        // its result was handed over
+constexpr int kUnhanded = 1;      // not even that was possible
+constexpr int kWaitingBytes = 2;  // it waits for bytes: kalvenor_correct_resume goes on
+
 int hand(const std::string& json, std::span<const std::int16_t> cells = {},
          std::span<const double> values = {}) {
     try {
         hand_result(json, cells, values);
-        return 0;
+        return kHanded;
     } catch (...) {
-        return 1;
+        return kUnhanded;
     }
 }
 
@@ -83,7 +89,7 @@ int hand_made(MakeJson make_json) {
     try {
         return hand(make_json());
     } catch (...) {
-        return 1;
+        return kUnhanded;
     }
 }
 
@@ -113,36 +119,35 @@ int read_matrix(double size) {
     return hand_made([&] { return matrix_failure_json(failure); });
 }
 
-int correct(double size, bool statistics, bool factors) {
+// A pass with everything it works with, kept in one place while it waits for bytes.
+struct Pass {
     PassEnding ending;
-    ending.statistics = statistics;
     DiscPictures pictures;
-    try {
-        const std::string name = input_text(Input::Name);
-        const std::optional<char32_t> separator = separator_input(ending.failure);
-        if (!separator) return hand(correction_json(ending));
-        if (input_size(Input::Matrix) != sizeof(CorrectionMatrix)) throw CallbackFailed{};
-        const auto matrix = std::make_unique<CorrectionMatrix>();
-        copy_input(Input::Matrix, matrix->data());
+    std::string name;
+    bool factors = false;
+    std::unique_ptr<CorrectionMatrix> matrix;
+    CorrectionOptions options;
+    std::optional<JsSource> source;
+    JsSink sink;
+    std::optional<CorrectionRun> run;
+};
 
-        CorrectionOptions options{.statistics = statistics, .decimal_separator = *separator};
-        options.progress = [](std::uint64_t done, std::uint64_t total) {
-            if (report_progress(done, total)) throw Cancelled{};
-        };
-        pictures.watch(options);
-        JsSource source(static_cast<std::uint64_t>(size));
-        JsSink sink;
-        const auto open_outputs = [&](BinRecordLayout layout) {
-            ending.corrected_name = corrected_file_path(name, layout).string();
-            PassOutputs outputs{.corrected = &sink};
-            if (factors) outputs.factors = [](std::string_view chunk) { write_factors(chunk); };
-            return outputs;
-        };
-        ending.outcome = correct_records(source, open_outputs, *matrix, options, name);
+// The process-wide place of the pass that waits for bytes between two calls of
+// JavaScript: at most one, since the core runs one call at a time.
+std::unique_ptr<Pass>& waiting_pass() {
+    static std::unique_ptr<Pass> pass;
+    return pass;
+}
+
+// Runs `pass` on until it ends, or keeps it to wait for bytes.
+int go_on(std::unique_ptr<Pass> pass) {
+    PassEnding& ending = pass->ending;
+    try {
+        ending.outcome = pass->run->run();
         switch (ending.outcome.kind) {
             case CorrectionOutcome::Kind::Corrected:
                 ending.state = PassEnding::State::Done;
-                ending.pictures = &pictures;
+                ending.pictures = &pass->pictures;
                 break;
             case CorrectionOutcome::Kind::UnsupportedVersion:
                 ending.failure = {msg::unsupported_version(ending.outcome.version),
@@ -155,7 +160,10 @@ int correct(double size, bool statistics, bool factors) {
                     ErrorOrigin::File};
                 break;
         }
-        return hand(correction_json(ending), pictures.cells());
+        return hand(correction_json(ending), pass->pictures.cells());
+    } catch (const BytesPending&) {
+        waiting_pass() = std::move(pass);
+        return kWaitingBytes;
     } catch (const Cancelled&) {
         ending.state = PassEnding::State::Cancelled;
     } catch (...) {
@@ -166,6 +174,54 @@ int correct(double size, bool statistics, bool factors) {
     ending.outcome = CorrectionOutcome();
     ending.pictures = nullptr;
     return hand_made([&] { return correction_json(ending); });
+}
+
+int correct(double size, bool statistics, bool factors) {
+    waiting_pass().reset();
+    std::unique_ptr<Pass> pass;
+    PassEnding refused;
+    refused.statistics = statistics;
+    try {
+        pass = std::make_unique<Pass>();
+        Pass& p = *pass;
+        p.ending.statistics = statistics;
+        p.factors = factors;
+        p.name = input_text(Input::Name);
+        const std::optional<char32_t> separator = separator_input(p.ending.failure);
+        if (!separator) return hand(correction_json(p.ending));
+        if (input_size(Input::Matrix) != sizeof(CorrectionMatrix)) throw CallbackFailed{};
+        p.matrix = std::make_unique<CorrectionMatrix>();
+        copy_input(Input::Matrix, p.matrix->data());
+
+        p.options = CorrectionOptions{.statistics = statistics, .decimal_separator = *separator};
+        p.options.progress = [](std::uint64_t done, std::uint64_t total) {
+            if (report_progress(done, total)) throw Cancelled{};
+        };
+        p.pictures.watch(p.options);
+        p.source.emplace(static_cast<std::uint64_t>(size));
+        const auto open_outputs = [&p](BinRecordLayout layout) {
+            p.ending.corrected_name = corrected_file_path(p.name, layout).string();
+            PassOutputs outputs{.corrected = &p.sink};
+            if (p.factors) outputs.factors = [](std::string_view chunk) { write_factors(chunk); };
+            return outputs;
+        };
+        p.run.emplace(*p.source, open_outputs, *p.matrix, p.options, p.name);
+    } catch (...) {
+        refused.state = PassEnding::State::Failed;
+        refused.failure = failure_in_flight();
+        return hand_made([&] { return correction_json(refused); });
+    }
+    return go_on(std::move(pass));
+}
+
+int resume() {
+    std::unique_ptr<Pass> pass = std::move(waiting_pass());
+    if (!pass) {
+        PassEnding none;
+        none.failure = {std::string(kNoPassWaiting), ErrorOrigin::Usage};
+        return hand_made([&] { return correction_json(none); });
+    }
+    return go_on(std::move(pass));
 }
 
 }  // namespace
@@ -180,9 +236,22 @@ EMSCRIPTEN_KEEPALIVE int kalvenor_read_matrix(double size) {
     return kalvenor::web::read_matrix(size);
 }
 
-// Corrects a data file of `size` bytes that JavaScript reads for the core.
+// Corrects a data file of `size` bytes that JavaScript reads for the core. Answers
+// 2 when JavaScript has not got the bytes the pass needs yet: the pass then waits
+// for kalvenor_correct_resume (or the next call, which drops it).
 EMSCRIPTEN_KEEPALIVE int kalvenor_correct(double size, int statistics, int factors) {
     return kalvenor::web::correct(size, statistics != 0, factors != 0);
+}
+
+// Runs the waiting pass on, reading again where it stopped; answers as
+// kalvenor_correct does.
+EMSCRIPTEN_KEEPALIVE int kalvenor_correct_resume() {
+    return kalvenor::web::resume();
+}
+
+// Lets go of the waiting pass and its memory.
+EMSCRIPTEN_KEEPALIVE void kalvenor_correct_drop() {
+    kalvenor::web::waiting_pass().reset();
 }
 
 }  // extern "C"

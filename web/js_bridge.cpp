@@ -3,8 +3,10 @@
 #include <emscripten.h>
 
 // Each function answers 0 when done, 1 when the caller's answer was not what was
-// asked for, 2 when JavaScript failed (a caller's function threw). The bodies only
-// pass the call on: what the caller's functions may do is handled in core_api.js.
+// asked for, 2 when JavaScript failed (a caller's function threw); reading answers
+// the count of bytes given, or -1, -2 and -3 for not as asked, failed, and not there
+// yet. The bodies only pass the call on: what the caller's functions may do is
+// handled in core_api.js.
 // clang-format off
 EM_JS(int, kalvenor_js_input_size, (int slot), {
     try { return Module.kalvenorCall.inputSize(slot); } catch (e) { return -1; }
@@ -12,8 +14,9 @@ EM_JS(int, kalvenor_js_input_size, (int slot), {
 EM_JS(int, kalvenor_js_input, (int slot, void* destination), {
     try { return Module.kalvenorCall.input(slot, destination); } catch (e) { return 2; }
 });
-EM_JS(int, kalvenor_js_read, (double offset, void* destination, std::size_t n), {
-    try { return Module.kalvenorCall.read(offset, destination, n); } catch (e) { return 2; }
+EM_JS(int, kalvenor_js_read, (double offset, void* destination, std::size_t least,
+                              std::size_t most), {
+    try { return Module.kalvenorCall.read(offset, destination, least, most); } catch (e) { return -2; }
 });
 EM_JS(int, kalvenor_js_write, (const void* data, std::size_t n), {
     try { return Module.kalvenorCall.write(data, n); } catch (e) { return 2; }
@@ -61,10 +64,14 @@ std::string input_text(Input slot) {
     return text;
 }
 
-bool read_slice(std::uint64_t offset, void* destination, std::size_t n) {
-    const int status = kalvenor_js_read(static_cast<double>(offset), destination, n);
-    if (status == 2) throw CallbackFailed{};
-    return status == 0;
+Slice read_slice(std::uint64_t offset, void* destination, std::size_t least, std::size_t most) {
+    const int answer = kalvenor_js_read(static_cast<double>(offset), destination, least, most);
+    if (answer == -2) throw CallbackFailed{};
+    if (answer == -3) return {.pending = true};
+    if (answer < 0 || static_cast<std::size_t>(answer) < least ||
+        static_cast<std::size_t>(answer) > most)
+        return {};
+    return {.given = static_cast<std::size_t>(answer)};
 }
 
 void write_chunk(const void* data, std::size_t n) {

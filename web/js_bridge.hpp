@@ -31,9 +31,16 @@ std::size_t input_size(Input slot);
 void copy_input(Input slot, void* destination);
 std::string input_text(Input slot);
 
-// Fills `destination` with the file's bytes at `offset`; false when the caller gave
-// fewer bytes or something else than bytes.
-bool read_slice(std::uint64_t offset, void* destination, std::size_t n);
+// What the caller gave for a read: `given` bytes, none when it gave fewer than
+// asked or something else than bytes, or word that they are not there yet.
+struct Slice {
+    std::size_t given = 0;
+    bool pending = false;
+};
+
+// Puts the file's bytes at `offset` into `destination`: at least `least` of them and
+// at most `most` (the caller decides how many, as far as it has them).
+Slice read_slice(std::uint64_t offset, void* destination, std::size_t least, std::size_t most);
 void write_chunk(const void* data, std::size_t n);
 void write_factors(std::string_view chunk);
 // Tells the caller how far the pass is; true when the caller asks it to stop.

@@ -211,12 +211,27 @@
  */
 
 /**
- * Where a worker reads the data file from. Today the worker reads the File itself;
- * a source that the page feeds with slices it read (for engines whose workers
- * cannot read a File) would be another kind of this type.
- * @typedef {Object} FileSource
- * @property {"file"} kind
- * @property {File} file
+ * Worker to page: send the data file's bytes from `offset`, `length` of them (the
+ * page reads the file; the worker does not).
+ * @typedef {Object} SliceRequest
+ * @property {"slice-request"} type
+ * @property {number} stream   which run of requests this belongs to: a pass that
+ *                             jumps starts another, and slices of an older one
+ *                             are dropped
+ * @property {number} offset
+ * @property {number} length
+ */
+
+/**
+ * Page to worker: the bytes a SliceRequest asked for (transferred), or why they
+ * could not be read.
+ * @typedef {Object} SliceMessage
+ * @property {"slice"} type
+ * @property {number} stream
+ * @property {number} offset
+ * @property {number} length
+ * @property {ArrayBuffer|null} bytes
+ * @property {string|null} error
  */
 
 /**
@@ -235,8 +250,9 @@
  * @typedef {Object} CorrectionJob
  * @property {"correct"} type
  * @property {WebAssembly.Module|null} module
- * @property {FileSource} source
  * @property {string} name
+ * @property {number} size         the data file's size in bytes
+ * @property {number} sliceBytes   how many bytes to ask for at a time
  * @property {Float64Array} matrix
  * @property {boolean} statistics
  * @property {boolean} factors

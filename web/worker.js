@@ -1,20 +1,29 @@
 // The page's worker: runs one job of the core (read a matrix, or correct one file)
 // off the page's thread, with the core the page compiled once and sent along. The
-// messages are the types MatrixJob and CorrectionJob in, ProgressMessage,
-// MatrixMessage, CorrectionMessage and FatalMessage out (web/types.js). types.js,
-// the core's script and core_api.js come before this one in the same Blob, so
-// `KalvenorCore` is a global here.
+// messages are the types MatrixJob, CorrectionJob and SliceMessage in,
+// SliceRequest, ProgressMessage, MatrixMessage, CorrectionMessage and FatalMessage
+// out (web/types.js). types.js, the core's script and core_api.js come before this
+// one in the same Blob, so `KalvenorCore` is a global here.
+//
+// The worker never reads the data file itself: not every engine lets a worker read
+// a File the page posted (WebKit's reads end in NotReadableError), while every
+// engine lets the page's own thread read it. The page reads the file in slices and
+// transfers each to the worker as it asks; the pass stops when the bytes it needs
+// have not come yet and goes on when they have.
 "use strict";
 
 // The corrected bytes are gathered into slices of this size before each becomes a
-// Blob part: the core may hand over small pieces, and a Blob per piece would cost
-// more than the copy.
-const SLICE_BYTES = 1 << 20;
+// Blob part: the core hands over pieces of 1 MiB or less, and a Blob per piece
+// would cost more than the copy.
+const OUTPUT_SLICE_BYTES = 8 << 20;
+// Slices asked of the page at a time, and how large each is: one being read by the
+// page while the pass works through the other.
+const SLICES_AHEAD = 2;
 const PROGRESS_INTERVAL_MS = 100;
 
 function collector() {
     const parts = [];
-    let slice = new Uint8Array(SLICE_BYTES);
+    let slice = new Uint8Array(OUTPUT_SLICE_BYTES);
     let used = 0;
     return {
         // `chunk` is valid during the call only: what is kept is copied (a Blob
@@ -22,20 +31,12 @@ function collector() {
         write(chunk) {
             let from = 0;
             while (from < chunk.length) {
-                if (used === 0 && chunk.length - from >= SLICE_BYTES) {
-                    // A whole slice or more: copied out in one go.
-                    const whole = chunk.length - from - ((chunk.length - from) % SLICE_BYTES);
-                    parts.push(new Blob([chunk.subarray(from, from + whole)]));
-                    from += whole;
-                    continue;
-                }
-                const n = Math.min(SLICE_BYTES - used, chunk.length - from);
+                const n = Math.min(OUTPUT_SLICE_BYTES - used, chunk.length - from);
                 slice.set(chunk.subarray(from, from + n), used);
                 used += n;
                 from += n;
-                if (used === SLICE_BYTES) {
+                if (used === OUTPUT_SLICE_BYTES) {
                     parts.push(new Blob([slice]));
-                    slice = new Uint8Array(SLICE_BYTES);
                     used = 0;
                 }
             }
@@ -43,29 +44,115 @@ function collector() {
         blob() {
             if (used > 0) parts.push(new Blob([slice.subarray(0, used)]));
             used = 0;
+            slice = null;
             return new Blob(parts, { type: "application/octet-stream" });
         },
     };
 }
 
-// The function that reads `length` bytes at `offset` of the job's data file.
-function reader_of(source) {
-    if (source.kind === "file") {
-        const reader = new FileReaderSync();
-        const file = source.file;
-        return (offset, length) => new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + length)));
+// The data file as the page sends it: slices asked for in file order from where
+// the pass reads, at most SLICES_AHEAD at a time. `on_arrival` is called when a
+// slice the pass waits for has come.
+function fed_file(size, slice_bytes, on_arrival) {
+    let stream = 0;       // the run of slices asked for; a jump starts another
+    let next_ask = 0;     // the offset of the next slice to ask for
+    let asked = 0;        // slices asked for and not come yet
+    let asked_bytes = 0;  // and their bytes
+    const held = [];      // slices come and not passed yet, in file order: { offset, bytes }
+    let waiting = false;  // the pass waits for a slice
+    let failure = null;   // the page could not read the file
+
+    function ask_ahead() {
+        while (asked + held.length < SLICES_AHEAD && next_ask < size) {
+            const length = Math.min(slice_bytes, size - next_ask);
+            /** @type {SliceRequest} */
+            const request = { type: "slice-request", stream, offset: next_ask, length };
+            self.postMessage(request);
+            next_ask += length;
+            asked_bytes += length;
+            ++asked;
+        }
     }
-    throw new Error("unknown kind of byte source: " + source.kind);
+
+    /** @param {SliceMessage} m */
+    function arrived(m) {
+        if (m.stream !== stream) return;  // asked for before a jump
+        --asked;
+        asked_bytes -= m.length;
+        if (m.error !== null) failure = m.error;
+        else {
+            held.push({ offset: m.offset, bytes: new Uint8Array(m.bytes) });
+            held.sort((a, b) => a.offset - b.offset);
+        }
+        if (waiting) {
+            waiting = false;
+            on_arrival();
+        }
+    }
+
+    // At least `least` and at most `most` bytes at `offset`, or null when they have
+    // not come yet.
+    function read(offset, least, most) {
+        if (failure !== null) return new Uint8Array(0);  // "Stream read error"
+        while (held.length > 0 && held[0].offset + held[0].bytes.length <= offset) held.shift();
+        ask_ahead();
+        // Held or coming: the file from `low` to `next_ask`.
+        const low = held.length > 0 ? held[0].offset : next_ask - asked_bytes;
+        if (offset < low || offset >= next_ask) {
+            // The pass jumped (it looks far ahead in a large disc group, and back).
+            ++stream;
+            held.length = 0;
+            asked = 0;
+            asked_bytes = 0;
+            next_ask = offset;
+            ask_ahead();
+        }
+        let have = 0;
+        for (let i = 0; i < held.length && have < least; ++i) {
+            have += held[i].bytes.length - (i === 0 ? offset - held[0].offset : 0);
+        }
+        if (have < least) {
+            waiting = true;
+            return null;
+        }
+        const first = held[0].bytes.subarray(offset - held[0].offset);
+        if (first.length >= least) return first.subarray(0, Math.min(first.length, most));
+        // The bytes asked for go on into the next slice.
+        const bytes = new Uint8Array(Math.min(have, most));
+        let put = 0;
+        for (let i = 0; put < bytes.length; ++i) {
+            const part = i === 0 ? first : held[i].bytes;
+            const n = Math.min(part.length, bytes.length - put);
+            bytes.set(part.subarray(0, n), put);
+            put += n;
+        }
+        return bytes;
+    }
+
+    return { read, arrived };
 }
 
 /** @param {CorrectionJob} job */
 function correct(core, job) {
     const out = collector();
     let last_progress = 0;
-    const result = core.correct({
+    let pass = null;
+    const file = fed_file(job.size, job.sliceBytes, () => {
+        // The core's calls are never made from inside its own: each resume is a
+        // task of its own, after the message that brought the bytes.
+        pass = pass.resume();
+        settle();
+    });
+    const settle = () => {
+        if (pass.state === "waiting") return;
+        self.onmessage = null;
+        self.postMessage({ type: "correction", result: pass, corrected: pass.state === "done" ? out.blob() : null });
+    };
+    self.onmessage = (event) => file.arrived(event.data);
+    pass = core.startCorrection({
         name: job.name,
-        size: job.source.file.size,
-        read: reader_of(job.source),
+        size: job.size,
+        read: file.read,
         write: (chunk) => out.write(chunk),
         matrix: job.matrix,
         statistics: job.statistics,
@@ -77,10 +164,9 @@ function correct(core, job) {
             last_progress = now;
             self.postMessage({ type: "progress", done, total });
         },
-        // The page cancels by ending this worker: a pass that runs to its end
-        // without a break cannot receive a message to poll here.
+        // The page cancels by ending this worker.
     });
-    self.postMessage({ type: "correction", result, corrected: result.state === "done" ? out.blob() : null });
+    settle();
 }
 
 self.onmessage = async (event) => {

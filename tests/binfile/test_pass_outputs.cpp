@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -224,6 +225,106 @@ TEST_P(PassResults, MemorySourceAndSinkGiveTheFilesBytes) {
     EXPECT_EQ(in_memory.statistics.positions.size(), 2u);
     EXPECT_EQ(groups, (std::vector<DiscKey>{{1, 1, 1}, {1, 1, 2}}));
     EXPECT_EQ(watched, in_memory.counts.corrected);
+}
+
+// Bytes in memory of which every read arrives late: asked the first time, it throws
+// BytesPending, as a browser's file does before its slice has come.
+class LateSource final : public ByteSource {
+  public:
+    explicit LateSource(const Bytes& bytes) : memory_(bytes) {}
+    std::uint64_t size() const override { return memory_.size(); }
+    void read_exact(std::uint64_t offset, void* destination, std::size_t n) const override {
+        pended_ = !pended_;
+        if (pended_) {
+            ++pauses;
+            throw BytesPending{};
+        }
+        memory_.read_exact(offset, destination, n);
+    }
+    mutable int pauses = 0;
+
+  private:
+    MemorySource memory_;
+    mutable bool pended_ = false;
+};
+
+struct SinkEnd {
+    CorrectionOutcome outcome;
+    Bytes corrected;
+    std::string factors;
+    std::string error;
+};
+
+// A pass to memory with statistics and factors; with a late source, run on after
+// every pause.
+SinkEnd pass_to_memory(const ByteSource& source, bool resumed) {
+    SinkEnd end;
+    MemorySink sink;
+    const CorrectionOptions options{.statistics = true};
+    const CorrectionMatrix matrix = distinct_matrix();
+    try {
+        // The run ends (its writer with it) before the sink is looked at.
+        CorrectionRun run(
+            source,
+            [&](BinRecordLayout) {
+                return PassOutputs{.corrected = &sink,
+                                   .factors = [&](std::string_view t) { end.factors += t; }};
+            },
+            matrix, options, "late.bin");
+        for (;;) {
+            try {
+                end.outcome = run.run();
+                break;
+            } catch (const BytesPending&) {
+                if (!resumed) throw;
+            }
+        }
+    } catch (const RunError& e) {
+        end.error = located_message(e);
+    }
+    end.corrected = std::move(sink.bytes);
+    return end;
+}
+
+// A pass that stops at every read for want of bytes and goes on ends exactly as one
+// that had them all: the same bytes, report, table and counts, and a file cut short
+// fails at the same byte. The wide disc's group is larger than the pass's buffer, so
+// its look-ahead reads far ahead and the walk comes back for it.
+TEST_P(PassResults, BytesThatArriveLateGiveTheSameEnd) {
+    FilePair f = varied_file(GetParam());
+    for (std::int32_t i = 0; i < 25; ++i) {
+        const std::int32_t grain = i < 4 ? std::array{1, 10, 91, 100}[i] : 20 + i;
+        f.add(RecordSpec{.run = 3,
+                         .position = 4,
+                         .grain = grain,
+                         .x = 100 + 16 * i,
+                         .y = 500 - 16 * i,
+                         .point_count = 15000});
+    }
+    for (const bool cut : {false, true}) {
+        Bytes input = f.input();
+        if (cut) input.resize(input.size() - 7);
+        const SinkEnd at_once = pass_to_memory(MemorySource(input), false);
+        const LateSource late(input);
+        const SinkEnd resumed = pass_to_memory(late, true);
+        SCOPED_TRACE(cut ? "cut short" : "whole");
+        EXPECT_GE(late.pauses, 5);
+        EXPECT_EQ(resumed.error, at_once.error);
+        // A failed pass's outputs are thrown away, whatever they got.
+        if (!cut) {
+            EXPECT_EQ(resumed.corrected, at_once.corrected);
+            EXPECT_EQ(resumed.factors, at_once.factors);
+        }
+        EXPECT_EQ(resumed.outcome.report, at_once.outcome.report);
+        EXPECT_EQ(msg::pass_summary(resumed.outcome.counts),
+                  msg::pass_summary(at_once.outcome.counts));
+        if (cut) {
+            EXPECT_NE(at_once.error.find("Stream read error"), std::string::npos);
+        } else {
+            EXPECT_EQ(at_once.outcome.kind, CorrectionOutcome::Kind::Corrected);
+            EXPECT_EQ(at_once.corrected.size(), input.size());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, PassResults,

@@ -124,22 +124,45 @@
         return lines.join("\r\n") + "\r\n";
     }
 
-    function correct(job) {
+    // Corrects as the core's startCorrection does: a reader that answers null has not
+    // got the bytes yet, the pass then waits, and resume() goes on where it stopped.
+    function start_correction(job) {
         const stem = job.name.replace(/\.[^.]*$/, "");
-        const head = job.read(0, Math.min(2, job.size));
-        const version = head.length === 2 ? head[0] | (head[1] << 8) : 0;
-        const names = { correctedName: stem + "_UniCorr" + (version === 3 || version === 4 ? ".BIN" : ".binx"),
-                        reportName: stem + "_UniCorr_statistics.csv", factorsName: stem + "_UniCorr_factors.csv" };
-        if (![3, 4, 6, 7, 8].includes(version)) {
-            return Types.correctionEnded("failed", "Bin file Version  " + version + " is not supported", "file", names);
-        }
-        for (let offset = 0; offset < job.size; offset += SLICE) {
-            const n = Math.min(SLICE, job.size - offset);
-            job.write(job.read(offset, n));
-            busy(BUSY_MS_PER_SLICE);
-            if (job.progress) job.progress(offset + n, job.size);
-            if (job.cancelled && job.cancelled()) return Types.correctionEnded("cancelled", "", null, names);
-        }
+        let names = null;
+        let offset = 0;
+        const go_on = () => {
+            if (names === null) {
+                const head = job.read(0, Math.min(2, job.size), Math.min(2, job.size));
+                if (head === null) return waiting;
+                const version = head.length === 2 ? head[0] | (head[1] << 8) : 0;
+                names = { correctedName: stem + "_UniCorr" + (version === 3 || version === 4 ? ".BIN" : ".binx"),
+                          reportName: stem + "_UniCorr_statistics.csv", factorsName: stem + "_UniCorr_factors.csv" };
+                if (![3, 4, 6, 7, 8].includes(version)) {
+                    return Types.correctionEnded("failed", "Bin file Version  " + version + " is not supported", "file", names);
+                }
+            }
+            while (offset < job.size) {
+                const n = Math.min(SLICE, job.size - offset);
+                const bytes = job.read(offset, n, n);
+                if (bytes === null) return waiting;
+                job.write(bytes.subarray(0, n));
+                offset += n;
+                busy(BUSY_MS_PER_SLICE);
+                if (job.progress) job.progress(offset, job.size);
+                if (job.cancelled && job.cancelled()) return Types.correctionEnded("cancelled", "", null, names);
+            }
+            return finished(job, names);
+        };
+        const waiting = { state: "waiting", resume: go_on, drop: () => Types.correctionEnded("cancelled", "", null) };
+        return go_on();
+    }
+
+    // Its reader never answers null: it runs to its end.
+    function correct(job) {
+        return start_correction(job);
+    }
+
+    function finished(job, names) {
         const made_up = made_up_geometry(job.size);
         const result = Types.correctionEnded("done", "", null, names);
         const summary = "FAKE: " + made_up.discs.length + " disc groups (nothing was corrected)";
@@ -157,7 +180,7 @@
 
     const KalvenorCore = {
         create() {
-            return Promise.resolve({ readMatrix: read_matrix, correct, heapBytes: () => 0 });
+            return Promise.resolve({ readMatrix: read_matrix, correct, startCorrection: start_correction, heapBytes: () => 0 });
         },
     };
     if (typeof module === "object" && module.exports) module.exports = KalvenorCore;

@@ -234,3 +234,82 @@ test('the stand-in of the core for working on the page answers with the same typ
     assert.deepStrictEqual(types.problems(r, 'CorrectionResult'), []);
   }
 });
+
+// Corrects `bytes` as the page's worker does: the reader has nothing at first and
+// then gives as much as `give` picks, from the least the core needs to the most it
+// takes; each pause is resumed as the bytes come.
+function correctFed(api, name, bytes, give, options = {}) {
+  const parts = [];
+  let pauses = 0;
+  let wait = true;
+  const result0 = api.startCorrection({
+    name, size: bytes.length, matrix, statistics: true, factors: true, decimalSeparator: '.',
+    read(offset, least, most) {
+      wait = !wait;
+      if (wait) return null;
+      return bytes.subarray(offset, offset + give(least, most));
+    },
+    write: (chunk) => parts.push(Buffer.from(chunk)),
+    ...options,
+  });
+  let r = result0;
+  while (r.state === 'waiting') {
+    ++pauses;
+    r = r.resume();
+  }
+  assert.deepStrictEqual(types.problems(r, 'CorrectionResult'), []);
+  r.bytes = Buffer.concat(parts);
+  r.pauses = pauses;
+  return r;
+}
+
+test('a correction fed its bytes as they come, in any amounts, ends as one that reads them', () => {
+  demo('large', file('fed.bin'), '--size', '24M');
+  const bytes = read('fed.bin');
+  const whole = correct(core, 'fed.bin', matrix, {statistics: true, factors: true});
+  assert.strictEqual(whole.state, 'done');
+  let seed = 7;
+  const random = () => (seed = (seed * 48271) % 2147483647) / 2147483647;
+  const amounts = {
+    least: (least) => least,
+    most: (least, most) => most,
+    between: (least, most) => least + Math.floor(random() * (most - least + 1)),
+  };
+  for (const [how, give] of Object.entries(amounts)) {
+    const fed = correctFed(core, 'fed.bin', bytes, give);
+    assert.strictEqual(fed.state, 'done', how);
+    assert.ok(fed.pauses > 2, how);
+    assert.ok(fed.bytes.equals(whole.bytes), how);
+    for (const key of ['stdout', 'report', 'factors', 'summary', 'warnings']) {
+      assert.deepStrictEqual(fed[key], whole[key], `${how}: ${key}`);
+    }
+  }
+  // A file shorter than its size says fails at the same byte as when it is read
+  // slice by slice, though more was asked of it at a time.
+  const cutBytes = bytes.subarray(0, bytes.length - 5);
+  const cut = correctFed(core, 'fed.bin', cutBytes, (least, most) => most, {size: bytes.length});
+  const short = core.correct({name: 'fed.bin', size: bytes.length, matrix, write() {},
+                              read: (offset, length) => cutBytes.subarray(offset, offset + length)});
+  assert.deepStrictEqual([cut.state, cut.error], ['failed', short.error]);
+  assert.match(cut.error, /^byte \d+: Stream read error$/);
+});
+
+test('a waiting correction is let go of by the next call, and by drop()', () => {
+  demo('binfile', file('w.bin'), '--version', '8');
+  const bytes = read('w.bin');
+  const start = () => core.startCorrection({
+    name: 'w.bin', size: bytes.length, matrix, read: () => null, write() {},
+  });
+  const first = start();
+  assert.strictEqual(first.state, 'waiting');
+  // Another call takes the core and gives the right bytes; the first pass is gone.
+  const other = correct(core, 'w.bin', matrix);
+  assert.strictEqual(other.state, 'done');
+  const late = first.resume();
+  assert.deepStrictEqual([late.state, late.errorOrigin], ['failed', 'usage']);
+  assert.deepStrictEqual(types.problems(late, 'CorrectionResult'), []);
+  const second = start();
+  assert.strictEqual(second.drop().state, 'cancelled');
+  assert.strictEqual(second.resume().errorOrigin, 'usage');
+  assert.ok(correct(core, 'w.bin', matrix).bytes.equals(other.bytes));
+});
