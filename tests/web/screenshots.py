@@ -61,8 +61,8 @@ def shoot(engine, page, data, out, view, full):
         def read_matrix(name):
             before = find("#matrix-status").get_attribute("innerHTML")
             choose("#matrix-file", name)
-            wait(lambda: find("#matrix-status").get_attribute("innerHTML") != before
-                 and "Reading" not in find("#matrix-status").text)
+            wait(lambda: (lambda now: now != before and "Reading" not in now)(
+                find("#matrix-status").get_attribute("innerHTML")))
 
         save("00_start")
         find("#statistics").click()

@@ -290,8 +290,10 @@ class PageTest(unittest.TestCase):
         Select(self.find("#decimal-separator")).select_by_value(separator)
         before = self.attr_of("#matrix-status", "innerHTML")
         self.choose("matrix-file", name)
-        self.wait(lambda: "Reading" not in self.text_of(self.find("#matrix-status"))
-                  and self.attr_of("#matrix-status", "innerHTML") != before)
+        # Both from one look at the status: read one after the other, they may see
+        # it before and after a change.
+        self.wait(lambda: (lambda now: now != before and "Reading" not in now)(
+            self.attr_of("#matrix-status", "innerHTML")))
         return self.find("#matrix-status")
 
     def results(self):
