@@ -272,8 +272,12 @@ class PageTest(unittest.TestCase):
         return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda d: check())
 
     def page_shows(self, text):
+        """Whether an error the page shows holds `text` (the page's scripts hold
+        every error text too, so the body's text would always have it)."""
         try:
-            return text in self.text_of(self.find("body"))
+            return self.driver.execute_script(
+                "return [...document.querySelectorAll('.error')].some((e) => e.textContent.includes(arguments[0]))",
+                text)
         except Exception:  # the browser or page is gone: it shows nothing
             return False
 
