@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Screenshots of the page for looking at its layout, at 1280 x 800, at 800 x 800 and
-at 200 % zoom (1280 x 800 at device scale 2, so 640 x 400 CSS pixels):
+at 200 % zoom (1280 x 800 at device scale 2, so 640 x 400 CSS pixels), in each
+browser engine of engines.py or the ones named with --engine:
 
-    screenshots.py --page build-web/kalvenor.html --bin-dir build/bin --out shots/
+    screenshots.py --page build-web/kalvenor.html --bin-dir build/bin --out shots/ [--engine webkit]
+
+Each picture is named <engine>_<view>_<step>.png.
 
 It goes through the flow a lab meets and saves the view at each step: a data file
 chosen before any matrix (it waits, in view); the matrix read (its summary and
@@ -24,7 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import browser  # noqa: E402
+import engines  # noqa: E402
 import test_page  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
@@ -33,17 +36,17 @@ from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 VIEWS = (("1280x800", 1280, 800, 1), ("800x800", 800, 800, 1), ("200pct", 1280, 800, 2))
 
 
-def shoot(page, data, out, view, full):
+def shoot(engine, page, data, out, view, full):
     tag, width, height, scale = view
+    tag = engine + "_" + tag
     downloads = tempfile.mkdtemp(prefix="kalvenor-shots-dl-")
-    driver = browser.start(downloads)
+    # Sizes count CSS pixels: at 200 % a 1280 x 800 screen shows 640 x 400 of them.
+    driver = engines.start(engine, downloads, width, height, scale)
     try:
-        # Sizes count CSS pixels: at 200 % a 1280 x 800 screen shows 640 x 400 of them.
-        metrics = lambda h: driver.execute_cdp_cmd(  # noqa: E731
-            "Emulation.setDeviceMetricsOverride",
-            {"width": width // scale, "height": h, "deviceScaleFactor": scale, "mobile": False})
-        metrics(height // scale)
         driver.get("file://" + os.path.abspath(page))
+        # Saving a picture would open a dialog in some engines: the page's saves are
+        # only recorded.
+        driver.execute_script(test_page.BLOB_HOOK, False)
         find = lambda css: driver.find_element(By.CSS_SELECTOR, css)  # noqa: E731
         results = lambda: driver.find_elements(By.CSS_SELECTOR, ".result")  # noqa: E731
         wait = lambda cond, t=120: WebDriverWait(driver, t, poll_frequency=0.05).until(lambda d: cond())  # noqa: E731
@@ -58,8 +61,8 @@ def shoot(page, data, out, view, full):
         def read_matrix(name):
             before = find("#matrix-status").get_attribute("innerHTML")
             choose("#matrix-file", name)
-            wait(lambda: find("#matrix-status").get_attribute("innerHTML") != before
-                 and "Reading" not in find("#matrix-status").text)
+            wait(lambda: (lambda now: now != before and "Reading" not in now)(
+                find("#matrix-status").get_attribute("innerHTML")))
 
         save("00_start")
         find("#statistics").click()
@@ -97,7 +100,8 @@ def shoot(page, data, out, view, full):
         save("13_scale_of_the_largest_factors", "#matrix-map", "end")
         save("14_version", "footer", "end")
         if full:
-            metrics(driver.execute_script("return document.documentElement.scrollHeight"))
+            whole = driver.execute_script("return document.documentElement.scrollHeight")
+            driver.set_view(width, whole * scale, scale)
             time.sleep(0.3)
             driver.save_screenshot(os.path.join(out, f"{tag}_full.png"))
     finally:
@@ -111,6 +115,8 @@ def main():
     parser.add_argument("--bin-dir", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--full", action="store_true")
+    parser.add_argument("--engine", action="append", choices=engines.ENGINES,
+                        help="an engine to take them in (again for more); all three by default")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     data = tempfile.mkdtemp(prefix="kalvenor-shots-")
@@ -129,8 +135,9 @@ def main():
     test_page.make_warning_files(data)
     test_page.make_matrix_files(data, lines)
     try:
-        for view in VIEWS:
-            shoot(args.page, data, args.out, view, args.full)
+        for engine in args.engine or engines.ENGINES:
+            for view in VIEWS:
+                shoot(engine, args.page, data, args.out, view, args.full)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 

@@ -1,9 +1,16 @@
 #!/usr/bin/python3
-"""Browser tests of kalvenor.html: headless chromium, driven through the page's own
-controls, with files fed through the real file inputs and results taken from the
-browser's real downloads.
+"""Browser tests of kalvenor.html in one engine (chromium, firefox or webkit, see
+engines.py), driven through the page's own controls, with files fed through the
+real file inputs. In chromium the results are taken from the browser's real
+downloads, elsewhere from the bytes of the Blob behind each download link.
 
-    test_page.py --page build-web/kalvenor.html --bin-dir build/bin [unittest options]
+    test_page.py --engine firefox --page build-web/kalvenor.html --bin-dir build/bin [unittest options]
+
+Chromium starts a browser for each test, as a lab's fresh visit; firefox and webkit
+share one browser for the whole run (each test opens the page afresh, its stored
+choices cleared), since each start costs seconds there. Tests listed in
+known_failures.py for the engine are expected to fail, and a run fails when one of
+them passes: the list is then out of date.
 
 --bin-dir holds the native kalvenor-cli and kalvenor-demo: the demo tool makes the
 data, and the command-line tool's outputs are what the page must match. A page
@@ -27,6 +34,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+import engines  # noqa: E402
+import known_failures  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
@@ -35,6 +44,55 @@ TIMEOUT = 300
 PAGE = None
 BIN_DIR = None
 DATA = None  # the folder with every input, made once
+ENGINE = "chromium"
+SHARED = None  # the browser every test of this run uses, where it is shared
+
+# Run after each page load: keeps the Blob behind every object URL the page makes,
+# so a test can read a download's bytes in the page, and, where the engine's own
+# downloads are not used, records a save (a click on a download link made by a
+# script) instead of letting the browser ask where to put it.
+BLOB_HOOK = """
+    if (window.kalvenorBlobs) return;
+    window.kalvenorBlobs = new Map();
+    window.kalvenorSaved = [];
+    const real_downloads = arguments[0];
+    const create = URL.createObjectURL;
+    URL.createObjectURL = function (object) {
+        const url = create.call(URL, object);
+        if (object instanceof Blob) window.kalvenorBlobs.set(url, object);
+        return url;
+    };
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+        if (this.download && window.kalvenorBlobs.has(this.href)) {
+            window.kalvenorSaved.push([this.download, this.href]);
+            if (!real_downloads) return;
+        }
+        return click.call(this);
+    };"""
+
+# The bytes of the Blob behind an object URL, as base64; null when there is none.
+BLOB_BYTES = """
+    const done = arguments[arguments.length - 1];
+    const blob = window.kalvenorBlobs && window.kalvenorBlobs.get(arguments[0]);
+    if (!blob) { done(null); return; }
+    blob.arrayBuffer().then((buffer) => {
+        const bytes = new Uint8Array(buffer);
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 0x8000)
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        done(btoa(text));
+    }, (e) => done("failed: " + e));"""
+
+
+def real_downloads():
+    """Chromium saves downloads into the test's folder; the others are read in the page."""
+    return ENGINE == "chromium"
+
+
+def need_engine(test, engine, why):
+    if ENGINE != engine:
+        test.skipTest(f"only in {engine}: {why}")
 
 
 def cli(*args, cwd):
@@ -133,24 +191,47 @@ def make_matrix_files(folder, lines):
 
 
 class PageTest(unittest.TestCase):
-    """One browser per test, the page opened from file://; every test ends by
-    checking that the browser asked for nothing but the page and its Blob URLs."""
+    """The page opened from file:// in the run's engine; every test ends by checking
+    that the browser asked for nothing but the page and its Blob URLs (where the
+    engine lists what it asked for)."""
 
     def setUp(self):
         self.downloads = tempfile.mkdtemp(prefix="kalvenor-dl-")
-        self.driver = browser.start(self.downloads)
-        self.driver.get("file://" + os.path.abspath(PAGE))
+        self.addCleanup(shutil.rmtree, self.downloads, ignore_errors=True)
+        self.driver = SHARED or engines.start(ENGINE, self.downloads)
+        if not SHARED:
+            self.addCleanup(self.driver.quit)
+        self.open_page()
         self.real_core = self.attr_of("meta[name=kalvenor-core]", "content") == "real"
 
     def tearDown(self):
-        try:
-            urls = browser.requested_urls(self.driver)
+        urls = self.driver.requested_urls()
+        if SHARED:
+            # The next test starts from a page with no work left running.
+            self.driver.get("about:blank")
+        unexplained = getattr(self, "unexplained_failure", None)
+        if unexplained is not None:
+            self.fail(f"a known failure failed for another reason than {self.known_failure_sign!r}: {unexplained!r}")
+        if urls is not None:
             page = "file://" + os.path.abspath(PAGE)
             strange = [u for u in urls if not (u == page or u.startswith("blob:") or u.startswith("data:"))]
             self.assertEqual(strange, [], "the page asked for something besides itself")
-        finally:
-            self.driver.quit()
-            shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def open_page(self):
+        """Opens the page as a new visit would, with the choices of earlier tests
+        forgotten where the browser is shared."""
+        self.load_page()
+        if SHARED and self.driver.execute_script("const n = localStorage.length; localStorage.clear(); return n"):
+            self.load_page()
+        self.driver.execute_script(BLOB_HOOK, real_downloads())
+
+    def load_page(self):
+        """Loads the page and waits until the new document is in place: a load of
+        the address already shown may return while the old one still is."""
+        self.driver.execute_script("window.kalvenorLeft = true")
+        self.driver.get("file://" + os.path.abspath(PAGE))
+        self.wait(lambda: self.driver.execute_script(
+            "return !window.kalvenorLeft && document.readyState === 'complete'"), 60)
 
     # -- helpers --
 
@@ -176,8 +257,29 @@ class PageTest(unittest.TestCase):
         # textContent keeps every blank as it is; Selenium's .text folds them.
         return element.get_attribute("textContent")
 
+    # The page text that ends a known failure at once (known_failures.py): such a
+    # test would otherwise wait its full time for a result that cannot come.
+    known_failure_sign = None
+
     def wait(self, condition, timeout=TIMEOUT):
-        return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda d: condition())
+        def check():
+            value = condition()
+            if value:
+                return value
+            if self.known_failure_sign and self.page_shows(self.known_failure_sign):
+                raise AssertionError(f"the page shows {self.known_failure_sign!r}")
+            return False
+        return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(lambda d: check())
+
+    def page_shows(self, text):
+        """Whether an error the page shows holds `text` (the page's scripts hold
+        every error text too, so the body's text would always have it)."""
+        try:
+            return self.driver.execute_script(
+                "return [...document.querySelectorAll('.error')].some((e) => e.textContent.includes(arguments[0]))",
+                text)
+        except Exception:  # the browser or page is gone: it shows nothing
+            return False
 
     def choose(self, input_id, *paths):
         self.find("#" + input_id).send_keys("\n".join(os.path.join(DATA, p) for p in paths))
@@ -192,8 +294,10 @@ class PageTest(unittest.TestCase):
         Select(self.find("#decimal-separator")).select_by_value(separator)
         before = self.attr_of("#matrix-status", "innerHTML")
         self.choose("matrix-file", name)
-        self.wait(lambda: "Reading" not in self.text_of(self.find("#matrix-status"))
-                  and self.attr_of("#matrix-status", "innerHTML") != before)
+        # Both from one look at the status: read one after the other, they may see
+        # it before and after a change.
+        self.wait(lambda: (lambda now: now != before and "Reading" not in now)(
+            self.attr_of("#matrix-status", "innerHTML")))
         return self.find("#matrix-status")
 
     def results(self):
@@ -207,14 +311,33 @@ class PageTest(unittest.TestCase):
         return self.results()
 
     def download(self, result, css):
+        """The name and bytes a click on the result's link `css` saves."""
         link = result.find_element(By.CSS_SELECTOR, css)
         name = link.get_attribute("download")
+        if not real_downloads():
+            return name, self.blob_bytes(link.get_attribute("href"))
         link.click()
         path = browser.wait_for_download(self.downloads, name)
         with open(path, "rb") as f:
             data = f.read()
         os.remove(path)
         return name, data
+
+    def blob_bytes(self, url):
+        data = self.driver.execute_async_script(BLOB_BYTES, url)
+        self.assertIsNotNone(data, f"no Blob behind {url}")
+        self.assertFalse(data.startswith("failed:"), data)
+        return base64.b64decode(data)
+
+    def saved(self, name):
+        """The bytes the page saved as `name` (a picture saved by a button)."""
+        if real_downloads():
+            path = browser.wait_for_download(self.downloads, name)
+            with open(path, "rb") as f:
+                return f.read()
+        url = self.wait(lambda: next((u for n, u in self.driver.execute_script("return window.kalvenorSaved")
+                                      if n == name), None), 30)
+        return self.blob_bytes(url)
 
     def pixel_spread(self, canvas_id):
         """The number of distinct colours on a canvas (at most 1000 sampled)."""
@@ -294,7 +417,7 @@ class SameResults(PageTest):
         for files, statistics, factors, separator in self.CASES:
             with self.subTest(files=files, statistics=statistics, factors=factors, separator=separator):
                 expected, run = self.cli_outputs(files, statistics, factors, separator)
-                self.driver.get("file://" + os.path.abspath(PAGE))
+                self.open_page()
                 status = self.read_matrix("matrix.csv", separator)
                 matrix_failed = run.stderr.startswith("matrix.csv: ")
                 if matrix_failed:
@@ -458,10 +581,15 @@ class Flow(PageTest):
 
 class Language(unittest.TestCase):
     def test_the_decimal_separator_follows_the_browsers_language(self):
-        for language, separator in (("de-DE", ","), ("en-US", "."), ("fr-FR", ",")):
+        cases = (("de-DE", ","), ("en-US", "."), ("fr-FR", ","))
+        if SHARED:
+            # A browser of its own for each language costs seconds here: the one
+            # that differs from the shared browser's English suffices.
+            cases = cases[:1]
+        for language, separator in cases:
             with self.subTest(language=language):
                 downloads = tempfile.mkdtemp(prefix="kalvenor-dl-")
-                driver = browser.start(downloads, language=language)
+                driver = engines.start(ENGINE, downloads, language=language)
                 try:
                     driver.get("file://" + os.path.abspath(PAGE))
                     value = driver.find_element(By.ID, "decimal-separator").get_attribute("value")
@@ -523,9 +651,7 @@ class Pictures(PageTest):
             ("#positions-section .save-svg", "v8_matrix_disc_positions.svg", b"<svg"),
         ):
             self.find(button).click()
-            path = browser.wait_for_download(self.downloads, name)
-            with open(path, "rb") as f:
-                data = f.read()
+            data = self.saved(name)
             self.assertEqual(data[:len(magic)], magic, name)
             if name.endswith(".svg"):
                 self.assertIn(("Kalvenor " + version + " \u00b7 matrix matrix.csv").encode(), data)
@@ -565,7 +691,7 @@ class ReportTable(PageTest):
         strip = lambda items: items[:max([i + 1 for i, v in enumerate(items) if v] or [0])]  # noqa: E731
         for separator in (".", ","):
             with self.subTest(separator=separator):
-                self.driver.get("file://" + os.path.abspath(PAGE))
+                self.open_page()
                 self.read_matrix("matrix.csv", separator)
                 self.tick("statistics")
                 self.choose("bin-files", "v8.bin")
@@ -595,6 +721,7 @@ class ReportTable(PageTest):
 
 class CoreOnce(PageTest):
     def test_the_core_is_compiled_once_and_no_worker_breaks_the_policy(self):
+        need_engine(self, "chromium", "it counts compilations through chromium's DevTools protocol")
         # Count the page's compilations from the start of the next page load.
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
             window.kalvenorCompiles = 0;
@@ -746,7 +873,7 @@ class MatrixFiles(PageTest):
 
         corrected = {}
         for name, separator in (("matrix.csv", "."), ("semicolon.csv", "."), ("semicolon.csv", ",")):
-            self.driver.get("file://" + os.path.abspath(PAGE))
+            self.open_page()
             status = self.read_matrix(name, separator)
             self.assertEqual(status.find_elements(By.CSS_SELECTOR, ".error"), [], self.text_of(status))
             figures = [self.text_of(li) for li in status.find_elements(By.CSS_SELECTOR, "li")]
@@ -762,9 +889,7 @@ class MatrixFiles(PageTest):
     def test_no_infinity_on_the_scale_of_finite_factors(self):
         self.read_matrix("huge.csv")
         self.find("#pictures-section .save-svg").click()
-        path = browser.wait_for_download(self.downloads, "huge_heat_map.svg")
-        with open(path, encoding="utf-8") as f:
-            svg = f.read()
+        svg = self.saved("huge_heat_map.svg").decode("utf-8")
         texts = re.findall(r"<text[^>]*>([^<]*)</text>", svg)
         self.assertNotIn("Infinity", svg)
         self.assertIn("1.79e+308", texts)
@@ -868,7 +993,7 @@ class Forgiving(PageTest):
         self.tick("statistics")
         Select(self.find("#decimal-separator")).select_by_value(",")
         self.read_matrix("matrix.csv", ",")
-        self.driver.get("file://" + os.path.abspath(PAGE))
+        self.load_page()  # a reload, choices kept
         self.assertTrue(self.find("#statistics").is_selected())
         self.assertFalse(self.find("#factors").is_selected())
         self.assertEqual(self.attr_of("#decimal-separator", "value"), ",")
@@ -939,6 +1064,7 @@ class Accessibility(PageTest):
 
 class Zoom(unittest.TestCase):
     def test_the_heat_maps_labels_keep_the_body_size(self):
+        need_engine(self, "chromium", "the zoom is set through chromium's DevTools protocol")
         # 1280 x 800 at 100 % and at 200 % (640 x 400 CSS pixels), and 800 x 800.
         for width, height, scale in ((1280, 800, 1), (1280, 800, 2), (800, 800, 1)):
             with self.subTest(width=width, scale=scale):
@@ -970,18 +1096,27 @@ class Zoom(unittest.TestCase):
 
 
 def main():
-    global PAGE, BIN_DIR, DATA
+    global PAGE, BIN_DIR, DATA, ENGINE, SHARED
     parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", choices=engines.ENGINES, default="chromium")
     parser.add_argument("--page", required=True)
     parser.add_argument("--bin-dir", required=True)
     args, rest = parser.parse_known_args()
-    PAGE, BIN_DIR = os.path.abspath(args.page), os.path.abspath(args.bin_dir)
+    PAGE, BIN_DIR, ENGINE = os.path.abspath(args.page), os.path.abspath(args.bin_dir), args.engine
+    known_failures.mark(ENGINE, sys.modules[__name__])
     DATA = tempfile.mkdtemp(prefix="kalvenor-web-data-")
+    started = time.monotonic()
     try:
         make_data(DATA)
-        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+        if ENGINE != "chromium":
+            SHARED = engines.start(ENGINE, DATA)
+        program = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
     finally:
+        if SHARED:
+            SHARED.quit()
         shutil.rmtree(DATA, ignore_errors=True)
+    print(f"{ENGINE}: {time.monotonic() - started:.0f} s", file=sys.stderr)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":
