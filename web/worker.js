@@ -16,8 +16,8 @@
 // Blob part: the core hands over pieces of 1 MiB or less, and a Blob per piece
 // would cost more than the copy.
 const OUTPUT_SLICE_BYTES = 8 << 20;
-// Slices asked of the page at a time, and how large each is: one being read by the
-// page while the pass works through the other.
+// Slices asked of the page at a time (their size comes with the job): one being
+// read by the page while the pass works through the other.
 const SLICES_AHEAD = 2;
 const PROGRESS_INTERVAL_MS = 100;
 
