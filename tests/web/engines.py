@@ -82,7 +82,8 @@ def start_webkit(width, height, scale, language):
                "LANG": locale + ".UTF-8", "LC_ALL": locale + ".UTF-8", "LOCPATH": locale_folder(locale, scratch),
                "TMPDIR": scratch, "HOME": scratch, "XDG_CACHE_HOME": scratch, "XDG_DATA_HOME": scratch,
                "WEBKIT_DISABLE_COMPOSITING_MODE": "1"}
-        service = Service(WEBKIT_DRIVER, env=env)
+        # The driver (and with it the browser) ends with the test process.
+        service = Service(WEBKIT_DRIVER, env=env, popen_kw={"preexec_fn": xvfb.end_with_parent})
         service.start()
         try:
             driver = webdriver.Remote(command_executor=service.service_url, options=options)

@@ -3,14 +3,13 @@ there. The harness runs them as expected failures: they are reported, they do no
 fail the run, and one that passes does fail it, so that this list is emptied as
 soon as the fix lands.
 
-Keys are "Class.test_method" of test_page.py."""
+Keys are "Class.test_method" of test_page.py; each names why it fails and the text
+the page then shows in its errors, such as
+
+    "webkit": {"Flow.test_cancel": ("a worker cannot read a File posted to it", "Stream read error")},
+"""
 
 import unittest
-
-# WebKit cannot read a file chosen on the page inside the worker it is posted to
-# (FileReaderSync and Blob.arrayBuffer() there end in NotReadableError), so every
-# matrix and data file fails with "Stream read error".
-WEBKIT_WORKER_CANNOT_READ_FILES = ("in WebKit a worker cannot read a File posted to it", "Stream read error")
 
 # engine -> {"Class.test_method": (reason, the page's text that shows it)}
 KNOWN_FAILURES = {
