@@ -1,7 +1,10 @@
 // The Kalvenor window on Windows: one form, run until it is closed.
 
-#include <commctrl.h>
+// windows.h first: the headers of the common controls need what it declares.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <exception>
 
