@@ -123,6 +123,23 @@ class Display:
             time.sleep(0.1)
         raise Failure(f"no window titled {name!r}")
 
+    def dialog_window(self, timeout=TIMEOUT):
+        """The X window of the open dialog: the one top-level window shown beside the
+        main window (its title is the system's, in the user's language)."""
+        deadline = time.monotonic() + timeout
+        env = dict(os.environ, DISPLAY=self.name)
+        while time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                                   env=env, capture_output=True, text=True).stdout.split()
+            others = [w for w in found
+                      if subprocess.run(["xdotool", "getwindowname", w], env=env,
+                                        capture_output=True, text=True).stdout.strip()
+                      not in ("", TITLE)]
+            if others:
+                return others[-1]
+            time.sleep(0.1)
+        raise Failure("no open dialog")
+
     def click(self, x, y):
         self.xdotool("mousemove", "--sync", str(x), str(y))
         self.xdotool("click", "1")
@@ -177,11 +194,11 @@ class Display:
 
 
 class Session:
-    def __init__(self, args, display, work):
+    def __init__(self, args, display, work, locale):
         self.args, self.display, self.work = args, display, work
         self.log_path = os.path.join(work, "window.log")
         env = dict(os.environ, DISPLAY=display.name, KALVENOR_TEST_WINDOW_LOG=self.log_path,
-                   LC_ALL="C", WINEPREFIX=args.wine_prefix)
+                   WINEPREFIX=args.wine_prefix, **locale)
         env.pop("WAYLAND_DISPLAY", None)
         self.program = subprocess.Popen([args.wine_run, args.exe], env=env, cwd=work,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -220,7 +237,7 @@ class Session:
 
     def choose_in_dialog(self, path):
         """Types the path into the open dialog's name box and presses Enter."""
-        self.display.point_at(self.display.window_named("Open"))
+        self.display.point_at(self.display.dialog_window())
         self.display.xdotool("key", "--clearmodifiers", "End", "shift+Home")
         self.display.xdotool("type", "--delay", "8", windows_path(path))
         self.display.xdotool("key", "--clearmodifiers", "Return")
@@ -270,7 +287,12 @@ def run(args, display, work):
     reference = os.path.join(work, "reference")
     os.makedirs(data)
     os.makedirs(reference)
-    env = dict(os.environ, LC_ALL="C")
+    # Wine takes the user's locale from the same variables as the C library, from
+    # the test's own comma locale too.
+    locale = ({"LC_ALL": "de_DE.UTF-8",
+               "LOCPATH": os.path.join(args.native_bin, "..", "test-locales")}
+              if args.comma_locale else {"LC_ALL": "C"})
+    env = dict(os.environ, **locale)
     demo = lambda *a: subprocess.run([native("kalvenor-demo"), *a], check=True, env=env)
     matrix = os.path.join(data, "matrix.csv")
     demo("matrix", matrix)
@@ -301,10 +323,36 @@ def run(args, display, work):
         with open(os.path.join(data, name), "rb") as f:
             return f.read()
 
-    session = Session(args, display, work)
+    session = Session(args, display, work, locale)
     shot = lambda name: args.screenshots and display.screenshot(
         os.path.join(args.screenshots, name))
     session.start()
+    if args.comma_locale:
+        # The report's overall values line in the locale's separator, as the Linux
+        # tool writes it under the same locale.
+        session.read_matrix(matrix)
+        session.log.next("label")
+        session.correct(os.path.join(data, "run4.bin"), shift=True)
+        report = session.log.next("report")
+        expected = reference_bytes("run4_UniCorr_statistics.csv").decode("utf-8").replace(
+            os.path.join(reference, "run4.bin"), windows_path(os.path.join(data, "run4.bin")))
+        check(report == ["shown", expected], "the report shown differs from kalvenor-cli's")
+        # ... and not the report of a full-stop locale.
+        full_stop = os.path.join(work, "full stop")
+        os.makedirs(full_stop)
+        shutil.copy(os.path.join(data, "run4.bin"), full_stop)
+        subprocess.run([native("kalvenor-cli"), "correct", "--matrix", matrix, "--stats",
+                        os.path.join(full_stop, "run4.bin")], check=True,
+                       env=dict(os.environ, LC_ALL="C"), stdout=subprocess.DEVNULL)
+        with open(os.path.join(full_stop, "run4_UniCorr_statistics.csv"), "rb") as f:
+            other = f.read().decode("utf-8").replace(os.path.join(full_stop, "run4.bin"),
+                                                     windows_path(os.path.join(data, "run4.bin")))
+        check(other != expected, "the comma locale made no difference to the report")
+        output = windows_path(os.path.join(data, "run4_UniCorr.BIN"))
+        session.dismiss_box("information",
+                            f"Dose field corrected bin-file {output} succesfully stored")
+        session.close()
+        return
     shot("kalvenor-start.png")
 
     # The keyboard: Enter presses the focused first button, Escape cancels its dialog
@@ -312,7 +360,7 @@ def run(args, display, work):
     session.display.point_at(session.display.window_named(TITLE))
     session.display.xdotool("key", "Return")
     session.log.next("dialog")
-    session.display.point_at(session.display.window_named("Open"))
+    session.display.point_at(session.display.dialog_window())
     session.display.xdotool("key", "Escape")
     session.log.next("cancelled")
     session.display.point_at(session.display.window_named(TITLE))
@@ -375,6 +423,9 @@ def main():
     parser.add_argument("--native-bin", required=True)
     parser.add_argument("--wine-prefix", required=True,
                         help="the window test's own wine prefix, made on first use")
+    parser.add_argument("--comma-locale", action="store_true",
+                        help="only the statistics, under a locale with a decimal comma "
+                        "(the native build's test-locales)")
     parser.add_argument("--screenshots", help="folder for screenshots of the window")
     args = parser.parse_args()
     for name in ("kalvenor-cli", "kalvenor-demo"):
