@@ -206,7 +206,8 @@ class Session:
         self.controls = {}
 
     def start(self):
-        start_label = self.log.next("label")  # as the label was made
+        # The first start in a new prefix makes the prefix first, which takes a while.
+        start_label = self.log.next("label", timeout=5 * TIMEOUT)  # as the label was made
         check(start_label[0] == PREFIX, f"label at start: {start_label!r}")
         title, width, height, dpi = self.log.next("window")
         check(title == TITLE, f"title {title!r}")
@@ -451,10 +452,13 @@ def main():
                 sys.stderr.write("window log:\n" + f.read())
         return 1
     finally:
-        wineserver = os.path.join(os.path.dirname(os.path.realpath("/usr/lib/wine/wine64")),
-                                  "wineserver")
-        subprocess.run([wineserver, "-k"], env=dict(os.environ, WINEPREFIX=args.wine_prefix),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The prefix's wine processes end with the test: the next run starts afresh on
+        # its own display.
+        wineserver = next((w for w in ("/usr/lib/wine/wineserver", shutil.which("wineserver"))
+                           if w and os.access(w, os.X_OK)), None)
+        if wineserver:
+            subprocess.run([wineserver, "-k"], env=dict(os.environ, WINEPREFIX=args.wine_prefix),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         display.close()
         shutil.rmtree(work, ignore_errors=True)
 
