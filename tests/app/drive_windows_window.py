@@ -282,6 +282,21 @@ class Session:
         check(self.program.wait(timeout=TIMEOUT) == 0, "kalvenor.exe's exit status")
 
 
+def prepare_prefix(args, display):
+    """The test's wine prefix, made once, with the design font: Windows has Tahoma, and
+    so does this prefix from wine's own free one (fonts-wine), as the Qt window on
+    Linux takes it."""
+    if not os.path.exists(os.path.join(args.wine_prefix, "system.reg")):
+        subprocess.run([args.wine_run, "wineboot", "--init"], check=True,
+                       env=dict(os.environ, DISPLAY=display.name, WINEPREFIX=args.wine_prefix),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    fonts = os.path.join(args.wine_prefix, "drive_c", "windows", "Fonts")
+    for name in ("tahoma.ttf", "tahomabd.ttf"):
+        packaged = os.path.join("/usr/share/wine/fonts", name)
+        if os.path.exists(packaged) and not os.path.exists(os.path.join(fonts, name)):
+            shutil.copy(packaged, fonts)
+
+
 def run(args, display, work):
     native = lambda name: os.path.join(args.native_bin, name)
     data = os.path.join(work, "data")
@@ -375,8 +390,13 @@ def run(args, display, work):
     session.dismiss_box("error", "Read a correction matrix file first")
 
     # A bad matrix: the default error box; label and matrix as they were.
-    session.read_matrix(bad_matrix)
-    session.dismiss_box("error", "'abc' is not a valid floating point value.")
+    session.click("btnCorrFile")
+    session.log.next("dialog")
+    shot("kalvenor-open-dialog.png")
+    session.choose_in_dialog(bad_matrix)
+    check(session.log.next("chosen")[0] == windows_path(bad_matrix), "matrix chosen")
+    session.dismiss_box("error", "'abc' is not a valid floating point value.",
+                        before=lambda: shot("kalvenor-error.png"))
 
     # The matrix read: the label names it, its width following the text.
     session.read_matrix(matrix)
@@ -439,6 +459,7 @@ def main():
     display = Display()
     work = tempfile.mkdtemp(prefix="kalvenor-window-")
     try:
+        prepare_prefix(args, display)
         run(args, display, work)
         print("kalvenor.exe: every driven check passed")
         return 0
