@@ -32,9 +32,13 @@ std::string lower_case(std::string_view text) {
 }  // namespace
 
 std::string application_title() {
-    const std::wstring path = program_file();
+    return title_from_program_path(program_file());
+}
+
+std::string title_from_program_path(std::wstring_view path) {
     const std::size_t folder_end = path.find_last_of(L"\\/");
-    const std::wstring name = folder_end == std::wstring::npos ? path : path.substr(folder_end + 1);
+    const std::wstring_view name =
+        folder_end == std::wstring_view::npos ? path : path.substr(folder_end + 1);
     return title_from_file_name(utf8_from_wide(name), lower_case);
 }
 
