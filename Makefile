@@ -45,28 +45,7 @@ test-asan: deps
 
 # A short fixed-count run of each fuzz target over its seeds, so that the targets
 # keep building and running.
-test-# The Windows programs, cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) as
-# static executables into $(WIN_BUILD)/bin, and the zip a Windows user unpacks: the
-# window, the command-line tool, the page (from the WebAssembly build) and a README.
-$(WIN_BUILD)/build.ninja: | deps
-	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run \
-		-DKALVENOR_WERROR=$(WERROR) >/dev/null
-
-windows-programs: deps $(WIN_BUILD)/build.ninja
-	@cmake --build $(WIN_BUILD) -j $(JOBS)
-
-windows: windows-programs web
-	@scripts/windows-zip $(WIN_BUILD) $(WEB_BUILD)
-
-# The Windows build's tests under wine, in a wine prefix of its own: the core's
-# suites, the command-line tests, and kalvenor-cli.exe's bytes against the Linux
-# kalvenor-cli's (built by test-main into $(BUILD)).
-test-windows: windows build
-	@scripts/wine-tests $(WIN_BUILD) $(BUILD) $(JOBS)
-
-fuzz: deps
+test-fuzz: deps
 	@WERROR=$(WERROR) scripts/fuzz $(FUZZ_BUILD) --runs 3000
 
 # The WebAssembly build: the core and its modules' tests, compiled with emscripten at
