@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "app/command_runner.hpp"
-#include "app/utf8_path.hpp"
 #include "app/window_texts.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/pass_messages.hpp"
 #include "matrix/matrix_reader.hpp"
 #include "runtime/locale_decimal_separator.hpp"
+#include "runtime/path_text.hpp"
 
 namespace kalvenor::app {
 
@@ -35,7 +35,7 @@ void read_matrix_command(const CommandContext& context, FileOpenDialog& dlgCSV,
         if (!file) return;
         // The reader returns a whole matrix or throws: a failed read leaves the matrix
         // in use and the label naming its file as they were.
-        CorrMatrix = read_correction_matrix(path_from_utf8(*file), locale_decimal_separator());
+        CorrMatrix = read_correction_matrix(text_path(*file), locale_decimal_separator());
         context.form.set_correction_file_text(std::string(text::kCorrectionFilePrefix) + *file);
     });
 }
@@ -57,7 +57,7 @@ void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
         CorrectionOutcome outcome;
         {
             const BusyCursor busy(context.form);
-            outcome = correct_bin_file(path_from_utf8(*file), *CorrMatrix, options);
+            outcome = correct_bin_file(text_path(*file), *CorrMatrix, options);
         }
 
         switch (outcome.kind) {
@@ -76,7 +76,7 @@ void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
             context.form.hide_report();  // its text stays as it was
         }
         services.show_information(context.caption,
-                                  msg::corrected_file_stored(utf8_from_path(outcome.output)));
+                                  msg::corrected_file_stored(path_text(outcome.output)));
     });
 }
 
