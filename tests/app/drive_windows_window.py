@@ -449,6 +449,10 @@ def main():
                         "(the native build's test-locales)")
     parser.add_argument("--screenshots", help="folder for screenshots of the window")
     args = parser.parse_args()
+    # The window runs in a scratch folder: every path given is taken from here.
+    for name in ("exe", "wine_run", "native_bin", "wine_prefix", "screenshots"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
     for name in ("kalvenor-cli", "kalvenor-demo"):
         if not os.access(os.path.join(args.native_bin, name), os.X_OK):
             print(f"{name} not found in {args.native_bin}: build the native programs first "
