@@ -392,6 +392,8 @@ def run(args, display, work):
     # A bad matrix: the default error box; label and matrix as they were.
     session.click("btnCorrFile")
     session.log.next("dialog")
+    session.display.dialog_window()
+    time.sleep(1)  # drawn
     shot("kalvenor-open-dialog.png")
     session.choose_in_dialog(bad_matrix)
     check(session.log.next("chosen")[0] == windows_path(bad_matrix), "matrix chosen")
