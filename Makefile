@@ -7,13 +7,14 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WEB_BUILD  ?= build-web
+WIN_BUILD  ?= build-windows
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Warnings are errors in the project's own builds (GCC and the fuzz build's clang);
 # `make WERROR=OFF ...` for another compiler. A plain CMake build leaves it off.
 WERROR     ?= ON
 
-.PHONY: all deps build run test test-main test-asan test-fuzz test-web web fuzz bench format clean
+.PHONY: all deps build run test test-main test-asan test-fuzz test-web web windows windows-programs test-windows fuzz bench format clean
 
 all: build
 
@@ -29,7 +30,7 @@ build: deps
 run: build
 	@scripts/run
 
-test: test-main test-asan test-fuzz test-web
+test: test-main test-asan test-fuzz test-web test-windows
 
 test-main: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -63,6 +64,27 @@ web: deps $(WEB_BUILD)/build.ninja
 test-web: web
 	@ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
+# The Windows programs, cross-built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) as
+# static executables into $(WIN_BUILD)/bin, and the zip a Windows user unpacks: the
+# window, the command-line tool, the page (from the WebAssembly build) and a README.
+$(WIN_BUILD)/build.ninja: | deps
+	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run \
+		-DKALVENOR_WERROR=$(WERROR) >/dev/null
+
+windows-programs: deps $(WIN_BUILD)/build.ninja
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
+windows: windows-programs web
+	@scripts/windows-zip $(WIN_BUILD) $(WEB_BUILD)
+
+# The Windows build's tests under wine, in a wine prefix of its own: the core's
+# suites, the command-line tests, and kalvenor-cli.exe's bytes against the Linux
+# kalvenor-cli's (built by test-main into $(BUILD)).
+test-windows: windows build
+	@scripts/wine-tests $(WIN_BUILD) $(BUILD) $(JOBS)
+
 fuzz: deps
 	@WERROR=$(WERROR) scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -73,4 +95,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WIN_BUILD)

@@ -2,14 +2,15 @@
 
 #include <QFileInfo>
 
+#include "app/qt_text.hpp"
+#include "app/title_rule.hpp"
+
 namespace kalvenor::app {
 
 QString application_title(const QString& program_file_path) {
-    QString name = QFileInfo(program_file_path).fileName();
-    const qsizetype stop = name.indexOf(QLatin1Char('.'));
-    if (stop >= 0) name.truncate(stop);
-    if (name.isEmpty()) return name;
-    return name.left(1) + name.mid(1).toLower();
+    const std::string name = QFileInfo(program_file_path).fileName().toStdString();
+    return QString::fromStdString(title_from_file_name(
+        name, [](std::string_view text) { return qt_text(text).toLower().toStdString(); }));
 }
 
 }  // namespace kalvenor::app

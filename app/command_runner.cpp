@@ -6,14 +6,13 @@
 
 namespace kalvenor::app {
 
-void run_command(WindowServices& services, QWidget* parent, const QString& caption,
+void run_command(WindowServices& services, std::string_view caption,
                  const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& error) {
-        // Nothing may leave a click handler into Qt's event loop.
-        services.showError(parent, caption,
-                           QString::fromStdString(with_closing_full_stop(error.what())));
+        // Nothing may leave a click handler into the toolkit's event loop.
+        services.show_error(caption, with_closing_full_stop(error.what()));
     }
 }
 

@@ -4,16 +4,17 @@
 
 namespace kalvenor::app {
 
-FileOpenDialog::FileOpenDialog(QStringList filters, QString defaultSuffix) {
+FileOpenDialog::FileOpenDialog(std::vector<FileFilter> filters, std::string_view default_suffix) {
     request_.filters = std::move(filters);
-    request_.defaultSuffix = std::move(defaultSuffix);
+    request_.default_suffix = std::string(default_suffix);
 }
 
-std::optional<QString> FileOpenDialog::execute(WindowServices& services, QWidget* parent) {
-    std::optional<FileChoice> choice = services.openFile(parent, request_);
+std::optional<std::string> FileOpenDialog::execute(WindowServices& services) {
+    std::optional<FileChoice> choice = services.open_file(request_);
     if (!choice) return std::nullopt;
-    request_.file = choice->file;
-    request_.filter = choice->filter;
+    request_.file = std::move(choice->file);
+    // A shell that cannot tell the entry keeps the first.
+    request_.filter = choice->filter < request_.filters.size() ? choice->filter : 0;
     return request_.file;
 }
 

@@ -2,28 +2,27 @@
 // A file-open dialog as the window keeps it between commands: its filters and default
 // extension, and the last confirmed file and filter entry, with which it opens again.
 
-#include <QString>
-#include <QStringList>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/window_services.hpp"
-
-class QWidget;
 
 namespace kalvenor::app {
 
 class FileOpenDialog {
   public:
-    FileOpenDialog(QStringList filters, QString defaultSuffix);
+    FileOpenDialog(std::vector<FileFilter> filters, std::string_view default_suffix);
 
     // The chosen file's full path, remembered with its filter entry; empty when the
     // user cancels, which changes nothing.
-    std::optional<QString> execute(WindowServices& services, QWidget* parent);
+    std::optional<std::string> execute(WindowServices& services);
 
-    const QString& fileName() const { return request_.file; }
-    const QString& selectedFilter() const { return request_.filter; }
-    const QStringList& filters() const { return request_.filters; }
-    const QString& defaultSuffix() const { return request_.defaultSuffix; }
+    const std::string& fileName() const { return request_.file; }
+    std::size_t selectedFilter() const { return request_.filter; }
+    const std::vector<FileFilter>& filters() const { return request_.filters; }
+    const std::string& defaultSuffix() const { return request_.default_suffix; }
 
   private:
     FileDialogRequest request_;

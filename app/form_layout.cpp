@@ -8,9 +8,9 @@ int scaled(int design_pixels, double dpi) {
     return static_cast<int>(std::lround(design_pixels * dpi / kDesignDpi));
 }
 
-QRect scaled(const DesignRect& rect, double dpi) {
-    return QRect(scaled(rect.left, dpi), scaled(rect.top, dpi), scaled(rect.width, dpi),
-                 scaled(rect.height, dpi));
+DesignRect scaled(const DesignRect& rect, double dpi) {
+    return {scaled(rect.left, dpi), scaled(rect.top, dpi), scaled(rect.width, dpi),
+            scaled(rect.height, dpi)};
 }
 
 }  // namespace kalvenor::app::layout

@@ -2,8 +2,6 @@
 // The window's layout as designed at 120 pixels per inch. Positions, sizes and the
 // font are scaled by the screen's logical resolution / 120 when the window is made.
 
-#include <QRect>
-
 namespace kalvenor::app::layout {
 
 inline constexpr double kDesignDpi = 120.0;
@@ -13,6 +11,8 @@ struct DesignRect {
     int top;
     int width;
     int height;
+
+    friend bool operator==(const DesignRect&, const DesignRect&) = default;
 };
 
 inline constexpr int kClientWidth = 743;
@@ -29,6 +29,6 @@ inline constexpr DesignRect kStatisticsBox{256, 112, 473, 257};
 
 // A design length at `dpi` logical pixels per inch, to the nearest pixel.
 int scaled(int design_pixels, double dpi);
-QRect scaled(const DesignRect& rect, double dpi);
+DesignRect scaled(const DesignRect& rect, double dpi);
 
 }  // namespace kalvenor::app::layout

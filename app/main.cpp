@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     kalvenor::app::make_design_font_available();
     kalvenor::app::QtWindowServices services;
     kalvenor::app::TKalvenorMainForm form(services);
+    services.set_parent(&form);
     form.show();
     return QApplication::exec();
 }

@@ -1,38 +1,30 @@
 #include "app/main_form.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
+#include <QCursor>
 #include <QFont>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <filesystem>
 
 #include "app/application_title.hpp"
-#include "app/busy_cursor.hpp"
-#include "app/command_runner.hpp"
 #include "app/form_layout.hpp"
 #include "app/push_button.hpp"
+#include "app/qt_text.hpp"
+#include "app/window_commands.hpp"
 #include "app/window_texts.hpp"
-#include "binfile/correction_pass.hpp"
-#include "binfile/pass_messages.hpp"
-#include "matrix/matrix_reader.hpp"
-#include "runtime/locale_decimal_separator.hpp"
 
 namespace kalvenor::app {
 
 namespace {
 
-std::filesystem::path to_path(const QString& file) {
-    return std::filesystem::path(QFile::encodeName(file).toStdString());
+QRect qt_rect(const layout::DesignRect& rect) {
+    return QRect(rect.left, rect.top, rect.width, rect.height);
 }
 
-QString to_qstring(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
-QPushButton* make_button(QWidget* parent, QLatin1String text) {
-    return new app::PushButton(text, parent);
+QPushButton* make_button(QWidget* parent, std::string_view text) {
+    return new app::PushButton(qt_text(text), parent);
 }
 
 }  // namespace
@@ -46,10 +38,10 @@ TKalvenorMainForm::TKalvenorMainForm(WindowServices& services, QWidget* parent)
       lblCorrFile(new QLabel(this)),
       memoStatistics(new QPlainTextEdit(this)),
       services_(services),
-      application_title_(application_title(QCoreApplication::applicationFilePath())) {
+      application_title_(application_title(QCoreApplication::applicationFilePath()).toStdString()) {
     const double dpi = logicalDpiY();
 
-    setWindowTitle(text::kWindowTitle);
+    setWindowTitle(qt_text(text::kWindowTitle));
     // The button-face colour behind the controls, the window-text colour for text.
     setBackgroundRole(QPalette::Button);
     setForegroundRole(QPalette::WindowText);
@@ -60,15 +52,16 @@ TKalvenorMainForm::TKalvenorMainForm(WindowServices& services, QWidget* parent)
     setFont(font);
     resize(layout::scaled(layout::kClientWidth, dpi), layout::scaled(layout::kClientHeight, dpi));
 
-    btnCorrFile->setGeometry(layout::scaled(layout::kReadMatrixButton, dpi));
-    btnCorr->setGeometry(layout::scaled(layout::kCorrectButton, dpi));
+    btnCorrFile->setGeometry(qt_rect(layout::scaled(layout::kReadMatrixButton, dpi)));
+    btnCorr->setGeometry(qt_rect(layout::scaled(layout::kCorrectButton, dpi)));
 
     lblCorrFile->setTextFormat(Qt::PlainText);  // a path is never markup
     lblCorrFile->setWordWrap(false);
-    lblCorrFile->move(layout::scaled(layout::kCorrectionFileLabel, dpi).topLeft());
+    const layout::DesignRect label = layout::scaled(layout::kCorrectionFileLabel, dpi);
+    lblCorrFile->move(label.left, label.top);
     set_correction_file_text(text::kCorrectionFilePrefix);
 
-    memoStatistics->setGeometry(layout::scaled(layout::kStatisticsBox, dpi));
+    memoStatistics->setGeometry(qt_rect(layout::scaled(layout::kStatisticsBox, dpi)));
     memoStatistics->setReadOnly(true);
     // Read-only, but the user can still move through the report and copy from it.
     memoStatistics->setTextInteractionFlags(Qt::TextSelectableByMouse |
@@ -89,63 +82,36 @@ TKalvenorMainForm::TKalvenorMainForm(WindowServices& services, QWidget* parent)
     connect(btnCorr, &QPushButton::clicked, this, &TKalvenorMainForm::btnCorrClick);
 }
 
-void TKalvenorMainForm::set_correction_file_text(const QString& text) {
-    lblCorrFile->setText(text);
+void TKalvenorMainForm::set_correction_file_text(std::string_view text) {
+    lblCorrFile->setText(qt_text(text));
     // One line whose width follows its text, at the designed height.
     lblCorrFile->resize(lblCorrFile->sizeHint().width(),
                         layout::scaled(layout::kCorrectionFileLabel.height, logicalDpiY()));
 }
 
+void TKalvenorMainForm::show_report(std::string_view report) {
+    memoStatistics->setPlainText(qt_text(report));
+    memoStatistics->show();
+}
+
+void TKalvenorMainForm::hide_report() {
+    memoStatistics->hide();
+}
+
+void TKalvenorMainForm::begin_busy() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void TKalvenorMainForm::end_busy() {
+    QApplication::restoreOverrideCursor();
+}
+
 void TKalvenorMainForm::btnCorrFileClick() {
-    run_command(services_, this, application_title_, [this] {
-        const std::optional<QString> file = dlgCSV.execute(services_, this);
-        if (!file) return;
-        // The reader returns a whole matrix or throws: a failed read leaves the matrix
-        // in use and the label naming its file as they were.
-        CorrMatrix = read_correction_matrix(to_path(*file), locale_decimal_separator());
-        set_correction_file_text(text::kCorrectionFilePrefix + *file);
-    });
+    read_matrix_command({services_, *this, application_title_}, dlgCSV, CorrMatrix);
 }
 
 void TKalvenorMainForm::btnCorrClick() {
-    run_command(services_, this, application_title_, [this] {
-        const bool shift_held = services_.shiftHeld();
-        if (!CorrMatrix) {
-            services_.showError(this, application_title_, text::kReadMatrixFirst);
-            return;
-        }
-        const std::optional<QString> file = dlgBIN.execute(services_, this);
-        if (!file) return;
-
-        const CorrectionOptions options{.statistics = shift_held,
-                                        .decimal_separator = locale_decimal_separator()};
-        CorrectionOutcome outcome;
-        {
-            const BusyCursor busy;
-            outcome = correct_bin_file(to_path(*file), *CorrMatrix, options);
-        }
-
-        switch (outcome.kind) {
-            case CorrectionOutcome::Kind::UnsupportedVersion:
-                services_.showError(this, application_title_,
-                                    to_qstring(msg::unsupported_version(outcome.version)));
-                return;
-            case CorrectionOutcome::Kind::IncompleteDiscGroup:
-                services_.showError(this, application_title_,
-                                    to_qstring(std::string(msg::kIncompleteDiscGroup)));
-                return;
-            case CorrectionOutcome::Kind::Corrected:
-                break;
-        }
-        if (shift_held) {
-            memoStatistics->setPlainText(to_qstring(outcome.report));
-            memoStatistics->show();
-        } else {
-            memoStatistics->hide();  // its text stays as it was
-        }
-        services_.showInformation(this, application_title_,
-                                  to_qstring(msg::corrected_file_stored(outcome.output.string())));
-    });
+    correct_file_command({services_, *this, application_title_}, dlgBIN, CorrMatrix);
 }
 
 }  // namespace kalvenor::app

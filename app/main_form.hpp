@@ -1,6 +1,8 @@
 #pragma once
-// The main window: two buttons for the two commands, the label naming the matrix
-// file, the box for the statistics report, the two file dialogs and the matrix.
+// The main window in Qt: two buttons for the two commands, the label naming the
+// matrix file, the box for the statistics report, the two file dialogs and the matrix.
+// What the commands do is the window's shared behaviour (window_commands); this
+// class shows it.
 
 #include <QWidget>
 #include <optional>
@@ -15,7 +17,7 @@ class QPushButton;
 
 namespace kalvenor::app {
 
-class TKalvenorMainForm : public QWidget {
+class TKalvenorMainForm : public QWidget, private FormView {
     Q_OBJECT
 
   public:
@@ -32,11 +34,7 @@ class TKalvenorMainForm : public QWidget {
     // The matrix of the last file read in full; empty until one was.
     const std::optional<CorrectionMatrix>& correction_matrix() const { return CorrMatrix; }
 
-    // "Read correction matrix file": replaces the matrix and names its file only when
-    // the whole file was read.
     void btnCorrFileClick();
-    // "Make corrected BIN file": writes the corrected copy beside the chosen file and,
-    // with Shift held at the start, shows the statistics report.
     void btnCorrClick();
 
   private:
@@ -45,9 +43,13 @@ class TKalvenorMainForm : public QWidget {
     std::optional<CorrectionMatrix> CorrMatrix;
 
     WindowServices& services_;
-    const QString application_title_;  // caption of every message box
+    const std::string application_title_;  // caption of every message box
 
-    void set_correction_file_text(const QString& text);
+    void set_correction_file_text(std::string_view text) override;
+    void show_report(std::string_view report) override;
+    void hide_report() override;
+    void begin_busy() override;
+    void end_busy() override;
 };
 
 }  // namespace kalvenor::app

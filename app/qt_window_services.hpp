@@ -2,11 +2,19 @@
 // The window's services on the real desktop: Qt's own file dialog (the same on every
 // platform), QMessageBox, and the keyboard state as the window system reports it.
 
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
 #include "app/window_services.hpp"
 
 class QFileDialog;
 
 namespace kalvenor::app {
+
+// The filter entries in Qt's "name (patterns)" form.
+QStringList qt_name_filters(const std::vector<FileFilter>& filters);
 
 // Sets up an open dialog as the window's dialogs are: names-only filter entries, a
 // default extension, and the last confirmed file and filter entry.
@@ -14,10 +22,16 @@ void configure_open_dialog(QFileDialog& dialog, const FileDialogRequest& request
 
 class QtWindowServices final : public WindowServices {
   public:
-    std::optional<FileChoice> openFile(QWidget* parent, const FileDialogRequest& request) override;
-    void showError(QWidget* parent, const QString& caption, const QString& text) override;
-    void showInformation(QWidget* parent, const QString& caption, const QString& text) override;
-    bool shiftHeld() override;
+    // The window the dialogs and boxes belong to.
+    void set_parent(QWidget* parent) { parent_ = parent; }
+
+    std::optional<FileChoice> open_file(const FileDialogRequest& request) override;
+    void show_error(std::string_view caption, std::string_view text) override;
+    void show_information(std::string_view caption, std::string_view text) override;
+    bool shift_held() override;
+
+  private:
+    QPointer<QWidget> parent_;
 };
 
 }  // namespace kalvenor::app

@@ -1,25 +1,28 @@
 #pragma once
-// What the window asks of the desktop: file-open dialogs, message boxes and the
-// state of the Shift key. QtWindowServices is the real thing; tests script their own.
+// What the window's commands ask of the desktop they run on: file-open dialogs,
+// message boxes and the state of the Shift key. Every shell brings its own; tests
+// script theirs. Text is UTF-8 here; each shell converts at its own boundary.
 
-#include <QString>
-#include <QStringList>
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-class QWidget;
+#include "app/file_filter.hpp"
 
 namespace kalvenor::app {
 
 struct FileDialogRequest {
-    QStringList filters;    // Qt's filter syntax; the first is selected the first time
-    QString defaultSuffix;  // added to a typed name that has none
-    QString file;           // the last confirmed path, empty the first time
-    QString filter;         // the filter entry selected with it
+    std::vector<FileFilter> filters;  // the first is selected the first time
+    std::string default_suffix;       // added to a typed name that has none (no dot)
+    std::string file;                 // the last confirmed path, empty the first time
+    std::size_t filter = 0;           // the index of the filter entry selected with it
 };
 
 struct FileChoice {
-    QString file;    // full path
-    QString filter;  // the filter entry selected when the choice was confirmed
+    std::string file;        // full path
+    std::size_t filter = 0;  // the filter entry selected when the choice was confirmed
 };
 
 class WindowServices {
@@ -27,13 +30,28 @@ class WindowServices {
     virtual ~WindowServices() = default;
 
     // Runs a modal file-open dialog; empty when the user cancels.
-    virtual std::optional<FileChoice> openFile(QWidget* parent,
-                                               const FileDialogRequest& request) = 0;
-    // Modal message boxes with one OK button.
-    virtual void showError(QWidget* parent, const QString& caption, const QString& text) = 0;
-    virtual void showInformation(QWidget* parent, const QString& caption, const QString& text) = 0;
+    virtual std::optional<FileChoice> open_file(const FileDialogRequest& request) = 0;
+    // Modal message boxes with one OK button and an error or information icon.
+    virtual void show_error(std::string_view caption, std::string_view text) = 0;
+    virtual void show_information(std::string_view caption, std::string_view text) = 0;
     // Whether Shift is down now.
-    virtual bool shiftHeld() = 0;
+    virtual bool shift_held() = 0;
+};
+
+// What the commands change on the window itself.
+class FormView {
+  public:
+    virtual ~FormView() = default;
+
+    // The label's whole text; its width follows it.
+    virtual void set_correction_file_text(std::string_view text) = 0;
+    // The report box: shown with `report` (lines end in CR LF), or hidden with its
+    // text kept.
+    virtual void show_report(std::string_view report) = 0;
+    virtual void hide_report() = 0;
+    // The application's busy cursor, from begin to end.
+    virtual void begin_busy() = 0;
+    virtual void end_busy() = 0;
 };
 
 }  // namespace kalvenor::app

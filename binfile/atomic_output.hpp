@@ -10,11 +10,17 @@
 // those that no output holds any more, the leftovers of a killed program. A large
 // file's bytes are handed to the disc while it is written (EarlyWriteback), so that
 // the flush at the end costs little more than the last batch.
+// On Windows the file always has a hidden temporary name; it is held open without
+// letting others open it exclusively, which is how a later pass tells a live
+// output's file from a leftover, and it is moved over the target (replacing it in
+// one step) while still open. A target another program holds open (a spreadsheet)
+// is refused at the commit with a message that says so.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "binfile/byte_sink.hpp"
 #include "binfile/early_writeback.hpp"
@@ -25,6 +31,12 @@ namespace kalvenor {
 
 class AtomicOutput final : public ByteSink {
   public:
+    // The reason given when the target is the input.
+    static constexpr std::string_view kItIsTheInput = "It is the input file";
+    // The reason given when another program holds the target open (Windows).
+    static constexpr std::string_view kHeldByAnotherProgram =
+        "Another program has it open: close it there and try again";
+
     // Creates the file with the permissions a new file gets (0666 less the umask).
     // Fails with "Cannot create file \"<target>\". <reason>", also when a file the
     // user may not write is already at the target, and with "... It is the input

@@ -5,6 +5,7 @@
 #include "binfile/atomic_output.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/input_file.hpp"
+#include "runtime/path_text.hpp"
 
 namespace kalvenor {
 
@@ -22,7 +23,7 @@ CorrectionOutcome correct_bin_file(const std::filesystem::path& input,
             .corrected = &*output,
             .factors = options.factors ? options.factors(output_path, in.identity()) : TextSink()};
     };
-    CorrectionOutcome outcome = correct_records(in, open_outputs, matrix, options, path.string());
+    CorrectionOutcome outcome = correct_records(in, open_outputs, matrix, options, path_text(path));
     outcome.input = in.identity();
     if (outcome.kind != CorrectionOutcome::Kind::Corrected) return outcome;
     // The report came before the file is put in place, so that a report that fails

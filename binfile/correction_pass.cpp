@@ -7,6 +7,7 @@
 #include "binfile/disc_geometry.hpp"
 #include "binfile/dose_correction.hpp"
 #include "binfile/record_walk.hpp"
+#include "runtime/path_text.hpp"
 #include "runtime/run_error.hpp"
 #include "stats/disc_pos.hpp"
 #include "stats/statistics_report.hpp"
@@ -98,18 +99,22 @@ class Correction : public WalkVisitor {
 
 std::filesystem::path corrected_file_path(const std::filesystem::path& input,
                                           BinRecordLayout layout) {
-    const std::string& path = input.native();
-    const std::size_t separator = path.rfind('/');
+    // Windows takes either slash between folders; elsewhere a backslash is part of a name.
+    constexpr std::string_view kSeparators =
+        std::filesystem::path::preferred_separator == '/' ? "/" : "/\\";
+    const std::string path = path_text(input);
+    const std::size_t separator = path.find_last_of(kSeparators);
     const std::size_t dot = path.rfind('.');
     const bool has_extension =
         dot != std::string::npos && (separator == std::string::npos || dot > separator);
     const std::string stem = has_extension ? path.substr(0, dot) : path;
-    return stem + (layout == BinRecordLayout::Header272 ? "_UniCorr.BIN" : "_UniCorr.binx");
+    return text_path(stem +
+                     (layout == BinRecordLayout::Header272 ? "_UniCorr.BIN" : "_UniCorr.binx"));
 }
 
 namespace {
 std::filesystem::path beside(const std::filesystem::path& corrected, std::string_view suffix) {
-    return corrected.parent_path() / (corrected.stem().string() + std::string(suffix));
+    return corrected.parent_path() / text_path(path_text(corrected.stem()) + std::string(suffix));
 }
 }  // namespace
 

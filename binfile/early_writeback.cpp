@@ -14,6 +14,8 @@ void start_writing(int fd, std::uint64_t from, std::uint64_t to) {
                       SYNC_FILE_RANGE_WRITE);
 }
 #else
+// Windows has no such hint: its cache writes a file out on its own schedule, and the
+// only way to ask for the bytes is FlushFileBuffers, which waits for all of them.
 constexpr bool kHint = false;
 void start_writing(int, std::uint64_t, std::uint64_t) {}
 #endif

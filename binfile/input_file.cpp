@@ -1,12 +1,10 @@
 #include "binfile/input_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
+#include "runtime/positioned_read.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor {
@@ -16,13 +14,13 @@ InputFile::InputFile(const std::filesystem::path& path) {
     fd_ = std::move(file.fd);
     size_ = file.size;
     identity_ = file.identity;
-    ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    advise_sequential(fd_.get());
 }
 
 void InputFile::read_exact(std::uint64_t offset, void* destination, std::size_t n) const {
     auto* p = static_cast<unsigned char*>(destination);
     while (n > 0) {
-        const ssize_t got = ::pread(fd_.get(), p, n, static_cast<off_t>(offset));
+        const std::ptrdiff_t got = read_at(fd_.get(), p, n, offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) fail(msg::kStreamReadError);
         p += got;

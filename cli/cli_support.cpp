@@ -7,6 +7,7 @@
 #include "matrix/matrix_reader.hpp"
 #include "runtime/decimal_separator.hpp"
 #include "runtime/locale_decimal_separator.hpp"
+#include "runtime/path_text.hpp"
 #include "runtime/utf8.hpp"
 #include "runtime/visible_text.hpp"
 
@@ -41,7 +42,7 @@ void print_warning(std::string_view file, std::string_view text) {
 std::optional<CorrectionMatrix> read_matrix_or_report(const std::string& file,
                                                       char32_t decimal_separator) {
     try {
-        return read_correction_matrix(file, decimal_separator);
+        return read_correction_matrix(text_path(file), decimal_separator);
     } catch (const RunError& e) {
         print_failure(file, e);
         return std::nullopt;

@@ -17,6 +17,7 @@
 #include "cli/interrupt_guard.hpp"
 #include "cli/output_plan.hpp"
 #include "cli/progress_bar.hpp"
+#include "runtime/path_text.hpp"
 #include "runtime/visible_text.hpp"
 
 namespace kalvenor::cli {
@@ -40,7 +41,7 @@ struct CorrectOptions {
 // Prints what a successful pass did: the success line and its summary on stdout,
 // its warnings on stderr.
 void print_success(const std::string& file, const CorrectionOutcome& outcome) {
-    std::cout << visible_text(msg::corrected_file_stored(outcome.output.string())) << '\n'
+    std::cout << visible_text(msg::corrected_file_stored(path_text(outcome.output))) << '\n'
               << msg::pass_summary(outcome.counts) << '\n';
     if (outcome.counts.corrected == 0) print_warning(file, msg::kNothingCorrected);
     for (const BorrowedGeometry& b : outcome.borrowed_geometry)
@@ -74,7 +75,7 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
 
     CorrectionOutcome outcome;
     try {
-        outcome = correct_bin_file(file, matrix, pass);
+        outcome = correct_bin_file(text_path(file), matrix, pass);
     } catch (const RunError& e) {
         bar.clear();
         print_failure(file, e);
@@ -110,7 +111,7 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
             out.write(outcome.report.data(), outcome.report.size());
             out.commit();
         } catch (const RunError& e) {
-            print_failure(report.string(), e);
+            print_failure(path_text(report), e);
             complete = false;
         }
     }
@@ -118,7 +119,7 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
         try {
             factors_file->commit();
         } catch (const RunError& e) {
-            print_failure(factors_file->target().string(), e);
+            print_failure(path_text(factors_file->target()), e);
             complete = false;
         }
     }

@@ -13,6 +13,7 @@
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
 #include "runtime/number_text.hpp"
+#include "runtime/path_text.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/visible_text.hpp"
 
@@ -63,7 +64,7 @@ std::string warnings_text(const BinFileSummary& s) {
 
 std::string summary_text(const BinFileSummary& s) {
     std::ostringstream out;
-    out << "File: " << visible_text(s.path.string()) << '\n'
+    out << "File: " << visible_text(path_text(s.path)) << '\n'
         << "Size: " << s.size << " bytes\n"
         << "Version: " << s.version << " (" << layout_text(s) << ")\n";
     if (s.layout) {
@@ -87,7 +88,7 @@ std::string summary_text(const BinFileSummary& s) {
 int run_info(const std::string& file) {
     BinFileSummary summary;
     try {
-        summary = scan_bin_file(file);
+        summary = scan_bin_file(text_path(file));
     } catch (const RunError& e) {
         print_failure(file, e);
         return 1;

@@ -8,6 +8,9 @@
 // the program was started with ignored stays ignored. When the guard ends, every
 // signal is handled as before and a noted signal is raised again, so the program
 // ends as the signal asked.
+// On Windows the console's Ctrl-C and Ctrl-Break (and its window closing) are noted
+// alike, by a console control handler; the program then ends with the status a
+// Ctrl-C gives.
 
 namespace kalvenor::cli {
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/commands.hpp"
+#include "cli/program_arguments.hpp"
 #include "runtime/visible_text.hpp"
 
 namespace {
@@ -23,7 +24,10 @@ bool names_no_command(const CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int raw_argc, char** raw_argv) {
+    kalvenor::cli::ProgramArguments arguments(raw_argc, raw_argv);
+    const int argc = arguments.argc();
+    char** argv = arguments.argv();
     CLI::App app{
         "Kalvenor: corrects the dose of single-grain records in BIN/BINX files for the "
         "non-uniform field of the irradiation source.",

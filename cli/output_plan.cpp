@@ -5,6 +5,7 @@
 
 #include "binfile/correction_pass.hpp"
 #include "binfile/input_file.hpp"
+#include "runtime/path_text.hpp"
 #include "runtime/read_only_file.hpp"
 #include "runtime/run_error.hpp"
 
@@ -20,7 +21,7 @@ constexpr std::string_view kWrittenTwice = "It is also written for";
 // The paths a data file's pass writes, or none when it would fail before writing.
 std::vector<fs::path> outputs_of(const std::string& file, const CallFiles& call) {
     try {
-        const fs::path path = absolute_input_path(file);
+        const fs::path path = absolute_input_path(text_path(file));
         const std::optional<BinRecordLayout> layout = layout_for_version(InputFile(path).version());
         if (!layout) return {};
         const fs::path corrected = corrected_file_path(path, *layout);
@@ -38,7 +39,7 @@ std::vector<fs::path> outputs_of(const std::string& file, const CallFiles& call)
 bool same_file(const fs::path& a, const fs::path& b) {
     const std::optional<FileIdentity> file_a = identity_of(a), file_b = identity_of(b);
     if (file_a && file_b) return *file_a == *file_b;
-    const fs::path full_a = shown_path(a), full_b = shown_path(b);
+    const fs::path full_a = text_path(shown_path(a)), full_b = text_path(shown_path(b));
     if (full_a.filename() != full_b.filename()) return false;
     const std::optional<FileIdentity> folder_a = identity_of(full_a.parent_path()),
                                       folder_b = identity_of(full_b.parent_path());
@@ -48,7 +49,7 @@ bool same_file(const fs::path& a, const fs::path& b) {
 
 std::string collision(const std::string& writer, const fs::path& output, std::string_view reason,
                       const std::string& other = "") {
-    std::string line = writer + ": " + msg::cannot_create_file(output.string(), reason);
+    std::string line = writer + ": " + msg::cannot_create_file(path_text(output), reason);
     if (!other.empty()) line += " " + other;
     return line;
 }
@@ -67,7 +68,7 @@ std::vector<std::string> output_collisions(const CallFiles& call) {
         const std::string& writer = call.data_files[i];
         for (const fs::path& output : outputs[i]) {
             for (std::size_t j = 0; j < inputs.size(); ++j) {
-                if (!same_file(output, inputs[j])) continue;
+                if (!same_file(output, text_path(inputs[j]))) continue;
                 // A file's own input needs no naming: the line starts with it.
                 lines.push_back(collision(writer, output, kIsAnInput, i == j ? "" : inputs[j]));
             }

@@ -1,11 +1,10 @@
 #include "cli/progress_bar.hpp"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <iostream>
 #include <utility>
+
+#include "cli/terminal.hpp"
 
 namespace kalvenor::cli {
 
@@ -19,12 +18,6 @@ constexpr int kDefaultColumns = 80;
 constexpr std::string_view kElided = "...";
 // The name's share when the whole name leaves too little room for the bar.
 constexpr int kShortName = 16;
-
-int terminal_columns() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return kDefaultColumns;
-}
 
 }  // namespace
 
@@ -59,7 +52,7 @@ std::string progress_line(const std::string& file, int percent, int columns) {
 }
 
 ProgressBar::ProgressBar(std::string file)
-    : file_(std::move(file)), terminal_(::isatty(STDERR_FILENO) == 1) {}
+    : file_(std::move(file)), terminal_(stderr_is_terminal()) {}
 
 void ProgressBar::show(std::uint64_t done, std::uint64_t total) {
     if (!terminal_ || total < kProgressFrom) return;
@@ -68,7 +61,8 @@ void ProgressBar::show(std::uint64_t done, std::uint64_t total) {
     percent_ = percent;
     shown_ = true;
     // The terminal may have been resized since the last redraw.
-    std::cerr << "\r\033[K" << progress_line(file_, percent, terminal_columns()) << std::flush;
+    std::cerr << "\r\033[K" << progress_line(file_, percent, stderr_columns(kDefaultColumns))
+              << std::flush;
 }
 
 void ProgressBar::clear() {

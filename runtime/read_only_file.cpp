@@ -1,11 +1,8 @@
 #include "runtime/read_only_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <system_error>
 
+#include "runtime/path_text.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor {
@@ -13,32 +10,11 @@ namespace kalvenor {
 std::string shown_path(const std::filesystem::path& path) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return (ec ? path : absolute).string();
+    return path_text(ec ? path : absolute);
 }
 
 void fail_cannot_open(const std::filesystem::path& path, int error_number) {
     fail(msg::cannot_open_file(shown_path(path), system_reason(error_number)));
-}
-
-std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino};
-}
-
-ReadOnlyFile open_read_only(const std::filesystem::path& path) {
-    if (path.empty()) fail_cannot_open(path, ENOENT);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) fail_cannot_open(path, errno);
-    ReadOnlyFile file{.fd = UniqueFd(fd)};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) fail_cannot_open(path, errno);
-    // A folder opens for reading on POSIX systems, but it is no file to read.
-    if (S_ISDIR(st.st_mode)) fail_cannot_open(path, EISDIR);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    file.identity = {st.st_dev, st.st_ino};
-    return file;
 }
 
 }  // namespace kalvenor

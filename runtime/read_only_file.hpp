@@ -3,8 +3,6 @@
 // for a writer, refusing folders, and failing with "Cannot open file" built alike
 // for every module.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,10 +13,12 @@
 namespace kalvenor {
 
 // Which file a path leads to: two paths name the same file (through a symbolic
-// link, a hard link or a bind mount) exactly when their identities are equal.
+// link, a hard link or a bind mount) exactly when their identities are equal. The
+// device and inode numbers on POSIX systems; on Windows the volume's serial number
+// and the file's index on it (where stat() gives every file inode 0).
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
@@ -31,7 +31,8 @@ struct ReadOnlyFile {
     FileIdentity identity;
 };
 
-// Opens `path` for reading. Opened without waiting, so that a named pipe nobody
+// Opens `path` for reading, in binary mode, letting other programs read, write and
+// remove it meanwhile. Opened without waiting, so that a named pipe nobody
 // writes to does not block for ever; reads wait as usual afterwards. Fails with
 // "Cannot open file \"<absolute path>\". <reason>", also for a folder.
 ReadOnlyFile open_read_only(const std::filesystem::path& path);

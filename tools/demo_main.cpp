@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/interrupt_guard.hpp"
+#include "cli/program_arguments.hpp"
 #include "runtime/decimal_separator.hpp"
 #include "runtime/utf8.hpp"
 #include "tools/byte_size.hpp"
@@ -26,7 +27,10 @@ void write_text(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int raw_argc, char** raw_argv) {
+    kalvenor::cli::ProgramArguments arguments(raw_argc, raw_argv);
+    const int argc = arguments.argc();
+    char** argv = arguments.argv();
     CLI::App app{
         "Writes demo data for Kalvenor: a correction matrix, a single-grain BIN/BINX "
         "file, and large files for the benchmark. The same command writes the same "

@@ -3,9 +3,11 @@
 // message boxes are recorded instead of shown, and Shift is a flag.
 
 #include <QGuiApplication>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
+#include "app/qt_text.hpp"
 #include "app/window_services.hpp"
 
 namespace kalvenor::test {
@@ -26,13 +28,12 @@ class ScriptedServices final : public app::WindowServices {
     std::vector<ShownBox> boxes;
     QStringList calls;  // "shift", "open", "error", "information", in order
 
-    void choose(const QString& file, const QString& filter) {
-        answers.push_back(app::FileChoice{file, filter});
+    void choose(const QString& file, std::size_t filter) {
+        answers.push_back(app::FileChoice{file.toStdString(), filter});
     }
     void cancel() { answers.push_back(std::nullopt); }
 
-    std::optional<app::FileChoice> openFile(QWidget*,
-                                            const app::FileDialogRequest& request) override {
+    std::optional<app::FileChoice> open_file(const app::FileDialogRequest& request) override {
         calls << QStringLiteral("open");
         requests.push_back(request);
         if (answers.empty()) return std::nullopt;  // an unscripted dialog shows in `calls`
@@ -42,15 +43,16 @@ class ScriptedServices final : public app::WindowServices {
         if (cancelled) return std::nullopt;
         return choice;
     }
-    void showError(QWidget*, const QString& caption, const QString& text) override {
+    void show_error(std::string_view caption, std::string_view text) override {
         calls << QStringLiteral("error");
-        boxes.push_back({ShownBox::Kind::Error, caption, text, busy()});
+        boxes.push_back({ShownBox::Kind::Error, app::qt_text(caption), app::qt_text(text), busy()});
     }
-    void showInformation(QWidget*, const QString& caption, const QString& text) override {
+    void show_information(std::string_view caption, std::string_view text) override {
         calls << QStringLiteral("information");
-        boxes.push_back({ShownBox::Kind::Information, caption, text, busy()});
+        boxes.push_back(
+            {ShownBox::Kind::Information, app::qt_text(caption), app::qt_text(text), busy()});
     }
-    bool shiftHeld() override {
+    bool shift_held() override {
         calls << QStringLiteral("shift");
         return shift;
     }

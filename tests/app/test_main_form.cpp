@@ -17,9 +17,9 @@
 #include "app/design_font.hpp"
 #include "app/form_layout.hpp"
 #include "app/main_form.hpp"
+#include "app/qt_window_services.hpp"
 #include "binfile/correction_pass.hpp"
 #include "matrix/matrix_reader.hpp"
-#include "app/qt_window_services.hpp"
 #include "runtime/locale_decimal_separator.hpp"
 #include "scripted_services.hpp"
 #include "test_files.hpp"
@@ -35,9 +35,18 @@ namespace {
 // The test program is named "KalvenorTest.window", so the default error box's
 // caption shows the title rule at work: cut at the first full stop, the rest lowered.
 const QString kCaption = QStringLiteral("Kalvenortest");
-const QString kCsvFilter = QStringLiteral("CSV files (*.CSV)");
-const QString kBinFilter = QStringLiteral("BIN files (*.bin *.binx)");
-const QString kAllFiles = QStringLiteral("All files (*)");
+// The dialogs' filter entries: the first is the file kind's own, the second lists
+// every file.
+constexpr std::size_t kOwnKind = 0;
+constexpr std::size_t kAllFiles = 1;
+const std::vector<kalvenor::app::FileFilter> kCsvFilters{{"CSV files", "*.CSV"},
+                                                         {"All files", "*"}};
+const std::vector<kalvenor::app::FileFilter> kBinFilters{{"BIN files", "*.bin;*.binx"},
+                                                         {"All files", "*"}};
+
+QRect qrect(const layout::DesignRect& r) {
+    return QRect(r.left, r.top, r.width, r.height);
+}
 
 std::int64_t rising(int r, int c) {
     return 100000 + 100 * r + c;
@@ -89,13 +98,13 @@ class MainFormTest : public QObject {
     }
 
     // One matrix read through the window, the dialog answering `file`.
-    void readMatrix(const QString& file, const QString& filter = kCsvFilter) {
+    void readMatrix(const QString& file, std::size_t filter = kOwnKind) {
         services_->choose(file, filter);
         QTest::mouseClick(form_->btnCorrFile, Qt::LeftButton);
     }
     void correct(const QString& file, bool shift) {
         services_->shift = shift;
-        services_->choose(file, kBinFilter);
+        services_->choose(file, kOwnKind);
         QTest::mouseClick(form_->btnCorr, Qt::LeftButton);
     }
 
@@ -150,8 +159,8 @@ class MainFormTest : public QObject {
         QCOMPARE(layout::scaled(743, 96), 594);  // 0.8 at 96 dpi
         QCOMPARE(layout::scaled(166, 96), 133);
         QCOMPARE(layout::scaled(14, 96), 11);
-        QCOMPARE(layout::scaled(layout::kStatisticsBox, 144), QRect(307, 134, 568, 308));
-        QCOMPARE(layout::scaled(layout::kCorrectButton, 120), QRect(10, 114, 214, 32));
+        QCOMPARE(qrect(layout::scaled(layout::kStatisticsBox, 144)), QRect(307, 134, 568, 308));
+        QCOMPARE(qrect(layout::scaled(layout::kCorrectButton, 120)), QRect(10, 114, 214, 32));
     }
 
     void startState() {
@@ -168,9 +177,9 @@ class MainFormTest : public QObject {
         QCOMPARE(f.btnCorr->font().pixelSize(), f.font().pixelSize());
 
         QCOMPARE(f.btnCorrFile->text(), QStringLiteral("Read correction matrix file"));
-        QCOMPARE(f.btnCorrFile->geometry(), layout::scaled({10, 10, 180, 33}, dpi));
+        QCOMPARE(f.btnCorrFile->geometry(), qrect(layout::scaled({10, 10, 180, 33}, dpi)));
         QCOMPARE(f.btnCorr->text(), QStringLiteral("Make corrected BIN file"));
-        QCOMPARE(f.btnCorr->geometry(), layout::scaled({10, 114, 214, 32}, dpi));
+        QCOMPARE(f.btnCorr->geometry(), qrect(layout::scaled({10, 114, 214, 32}, dpi)));
         for (QPushButton* button : {f.btnCorrFile, f.btnCorr}) {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());
@@ -186,7 +195,7 @@ class MainFormTest : public QObject {
         QVERIFY(memo->isHidden());
         QVERIFY(memo->isReadOnly());
         QVERIFY(memo->toPlainText().isEmpty());
-        QCOMPARE(memo->geometry(), layout::scaled({256, 112, 473, 257}, dpi));
+        QCOMPARE(memo->geometry(), qrect(layout::scaled({256, 112, 473, 257}, dpi)));
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -226,22 +235,22 @@ class MainFormTest : public QObject {
 
         const std::vector<kalvenor::app::FileDialogRequest>& asked = services_->requests;
         QCOMPARE(asked.size(), std::size_t{3});
-        QCOMPARE(asked[0].filters, QStringList({kCsvFilter, kAllFiles}));
-        QCOMPARE(asked[0].defaultSuffix, QStringLiteral("csv"));
-        QVERIFY(asked[0].file.isEmpty());
-        QVERIFY(asked[0].filter.isEmpty());
+        QVERIFY(asked[0].filters == kCsvFilters);
+        QCOMPARE(asked[0].default_suffix, "csv");
+        QVERIFY(asked[0].file.empty());
+        QCOMPARE(asked[0].filter, kOwnKind);
         // The cancel in between changed nothing: still the first file and its filter.
         for (std::size_t i : {1, 2}) {
-            QCOMPARE(asked[i].file, first);
+            QCOMPARE(QString::fromStdString(asked[i].file), first);
             QCOMPARE(asked[i].filter, kAllFiles);
         }
 
         // The data-file dialog is a dialog of its own.
         correct(path("nothing.bin"), false);
         QCOMPARE(asked.size(), std::size_t{4});
-        QCOMPARE(asked[3].filters, QStringList({kBinFilter, kAllFiles}));
-        QCOMPARE(asked[3].defaultSuffix, QStringLiteral("bin"));
-        QVERIFY(asked[3].file.isEmpty());
+        QVERIFY(asked[3].filters == kBinFilters);
+        QCOMPARE(asked[3].default_suffix, "bin");
+        QVERIFY(asked[3].file.empty());
     }
 
     // The real dialog shows the entries' names only, and "All files" lists names
@@ -250,11 +259,13 @@ class MainFormTest : public QObject {
         for (const char* name : {"data", "run1", "x.bin"})
             t::write_file(path(QString::fromLatin1(name)), QByteArray("x"));
         QFileDialog dialog;
-        kalvenor::app::configure_open_dialog(
-            dialog, {.filters = form_->dlgBIN.filters(),
-                     .defaultSuffix = form_->dlgBIN.defaultSuffix(),
-                     .file = path("x.bin"),
-                     .filter = kAllFiles});
+        kalvenor::app::configure_open_dialog(dialog,
+                                             {.filters = form_->dlgBIN.filters(),
+                                              .default_suffix = form_->dlgBIN.defaultSuffix(),
+                                              .file = path("x.bin").toStdString(),
+                                              .filter = kAllFiles});
+        QCOMPARE(kalvenor::app::qt_name_filters(form_->dlgBIN.filters()),
+                 QStringList({"BIN files (*.bin *.binx)", "All files (*)"}));
         QVERIFY(dialog.testOption(QFileDialog::HideNameFilterDetails));
         QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("All files"));
         auto* model = dialog.findChild<QFileSystemModel*>();
@@ -368,7 +379,7 @@ class MainFormTest : public QObject {
         std::vector<std::uint8_t> bytes;
         t::append_disc(bytes, kalvenor::BinRecordLayout::Header272, {.version = 4});
         t::write_file(path("run1.bin"), bytes);
-        services_->choose(path("run1.bin"), kBinFilter);
+        services_->choose(path("run1.bin"), kOwnKind);
 
         QTest::mouseClick(form_->btnCorr, Qt::LeftButton);
         QVERIFY(onlyBox(ShownBox::Kind::Error, "Read a correction matrix file first"));

@@ -1,20 +1,26 @@
 #include "tests/support/files.hpp"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "runtime/path_text.hpp"
 
 namespace kalvenor::test {
 
 ScratchFolder::ScratchFolder(const fs::path& base) {
-    std::string pattern = (base / "kalvenor-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    ::chmod(path_.c_str(), 0755);
+    // As mkdtemp does it, on every system: a random name that no folder has yet.
+    std::mt19937_64 engine(std::random_device{}());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const fs::path candidate =
+            base / ("kalvenor-test-" + std::to_string(engine() % 1000000000));
+        if (fs::create_directory(candidate)) path_ = candidate;
+    }
+    if (path_.empty()) throw std::runtime_error("cannot make a scratch folder");
+    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -26,7 +32,7 @@ ScratchFolder::~ScratchFolder() {
 std::set<std::string> ScratchFolder::names() const {
     std::set<std::string> result;
     for (const auto& entry : fs::directory_iterator(path_))
-        result.insert(entry.path().filename().string());
+        result.insert(path_text(entry.path().filename()));
     return result;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/path_text.hpp"
+
 namespace kalvenor::test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -23,7 +25,7 @@ class ScratchFolder {
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
+    fs::path operator/(const std::string& name) const { return path_ / text_path(name); }
 
     // The names of everything in the folder, sorted.
     std::set<std::string> names() const;

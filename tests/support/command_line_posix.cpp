@@ -1,5 +1,3 @@
-#include "tests/support/command_line.hpp"
-
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "tests/support/command_line.hpp"
 #include "tests/support/files.hpp"
 
 namespace kalvenor::test {

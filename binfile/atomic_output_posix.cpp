@@ -1,5 +1,3 @@
-#include "binfile/atomic_output.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,24 +8,16 @@
 #include <string>
 #include <system_error>
 
+#include "binfile/atomic_output.hpp"
+#include "binfile/temporary_name.hpp"
+#include "runtime/path_text.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor {
 
 namespace {
 
-// Room for the prefix and the random suffix within the usual 255-byte name limit.
-constexpr std::size_t kMaxNameStem = 200;
 constexpr int kCreateAttempts = 100;
-constexpr std::string_view kItIsTheInput = "It is the input file";
-
-// A hidden temporary file is named "." + the target's name + kTemporaryMark + 8
-// random letters or digits + kTemporaryEnd, so that a leftover is known for ours.
-constexpr std::string_view kTemporaryMark = ".kalvenor-";
-constexpr std::string_view kTemporaryEnd = ".tmp";
-constexpr std::size_t kRandomLength = 8;
-constexpr std::string_view kRandomChars =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // Hidden temporary files are locked while their output lives, so that a later pass
 // can tell the leftovers of a killed one from the files of a pass still running.
@@ -64,35 +54,12 @@ bool lock_if_free(int) {
 }
 #endif
 
-std::string random_suffix(std::mt19937_64& engine) {
-    std::uniform_int_distribution<std::size_t> pick(0, kRandomChars.size() - 1);
-    std::string s(kRandomLength, ' ');
-    for (char& c : s)
-        c = kRandomChars[pick(engine)];
-    return s;
-}
-
-bool is_temporary_name(std::string_view name) {
-    const std::size_t tail = kTemporaryMark.size() + kRandomLength + kTemporaryEnd.size();
-    if (name.size() <= tail + 1 || name.front() != '.' || !name.ends_with(kTemporaryEnd)) {
-        return false;
-    }
-    const std::string_view marked = name.substr(name.size() - tail);
-    if (!marked.starts_with(kTemporaryMark)) return false;
-    const std::string_view random = marked.substr(kTemporaryMark.size(), kRandomLength);
-    return random.find_first_not_of(kRandomChars) == std::string_view::npos;
-}
-
 [[noreturn]] void cannot_create(const std::filesystem::path& target, std::string_view reason) {
-    fail(msg::cannot_create_file(target.string(), reason));
+    fail(msg::cannot_create_file(path_text(target), reason));
 }
 
 [[noreturn]] void cannot_create(const std::filesystem::path& target, int error_number) {
     cannot_create(target, system_reason(error_number));
-}
-
-std::filesystem::path folder_of(const std::filesystem::path& target) {
-    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -102,12 +69,9 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // A hidden name beside the target that no file has yet.
 template <class Create>
 std::filesystem::path claim_temporary_name(const std::filesystem::path& target, Create create) {
-    const std::string name = target.filename().string().substr(0, kMaxNameStem);
     std::mt19937_64 engine(std::random_device{}());
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        std::filesystem::path candidate =
-            folder_of(target) / ("." + name + std::string(kTemporaryMark) + random_suffix(engine) +
-                                 std::string(kTemporaryEnd));
+        std::filesystem::path candidate = temporary_name_beside(target, engine);
         if (create(candidate)) return candidate;
         if (errno != EEXIST) cannot_create(target, errno);
     }

@@ -1,11 +1,10 @@
-#include "runtime/locale_decimal_separator.hpp"
-
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cstdlib>
 #include <optional>
 
+#include "runtime/locale_decimal_separator.hpp"
 #include "runtime/utf8.hpp"
 
 namespace kalvenor {

@@ -1,7 +1,7 @@
-#include "cli/interrupt_guard.hpp"
-
 #include <csignal>
 #include <iterator>
+
+#include "cli/interrupt_guard.hpp"
 
 namespace kalvenor::cli {
 

@@ -1,0 +1,83 @@
+#include "app/window_commands.hpp"
+
+#include <filesystem>
+
+#include "app/command_runner.hpp"
+#include "app/window_texts.hpp"
+#include "binfile/correction_pass.hpp"
+#include "binfile/pass_messages.hpp"
+#include "matrix/matrix_reader.hpp"
+#include "runtime/locale_decimal_separator.hpp"
+#include "runtime/path_text.hpp"
+
+namespace kalvenor::app {
+
+namespace {
+
+// The busy cursor for as long as the guard lives, on every way out.
+class BusyCursor {
+  public:
+    explicit BusyCursor(FormView& form) : form_(form) { form_.begin_busy(); }
+    ~BusyCursor() { form_.end_busy(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+  private:
+    FormView& form_;
+};
+
+}  // namespace
+
+void read_matrix_command(const CommandContext& context, FileOpenDialog& dlgCSV,
+                         std::optional<CorrectionMatrix>& CorrMatrix) {
+    run_command(context.services, context.caption, [&] {
+        const std::optional<std::string> file = dlgCSV.execute(context.services);
+        if (!file) return;
+        // The reader returns a whole matrix or throws: a failed read leaves the matrix
+        // in use and the label naming its file as they were.
+        CorrMatrix = read_correction_matrix(text_path(*file), locale_decimal_separator());
+        context.form.set_correction_file_text(std::string(text::kCorrectionFilePrefix) + *file);
+    });
+}
+
+void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
+                          const std::optional<CorrectionMatrix>& CorrMatrix) {
+    WindowServices& services = context.services;
+    run_command(services, context.caption, [&] {
+        const bool shift_held = services.shift_held();
+        if (!CorrMatrix) {
+            services.show_error(context.caption, text::kReadMatrixFirst);
+            return;
+        }
+        const std::optional<std::string> file = dlgBIN.execute(services);
+        if (!file) return;
+
+        const CorrectionOptions options{.statistics = shift_held,
+                                        .decimal_separator = locale_decimal_separator()};
+        CorrectionOutcome outcome;
+        {
+            const BusyCursor busy(context.form);
+            outcome = correct_bin_file(text_path(*file), *CorrMatrix, options);
+        }
+
+        switch (outcome.kind) {
+            case CorrectionOutcome::Kind::UnsupportedVersion:
+                services.show_error(context.caption, msg::unsupported_version(outcome.version));
+                return;
+            case CorrectionOutcome::Kind::IncompleteDiscGroup:
+                services.show_error(context.caption, msg::kIncompleteDiscGroup);
+                return;
+            case CorrectionOutcome::Kind::Corrected:
+                break;
+        }
+        if (shift_held) {
+            context.form.show_report(outcome.report);
+        } else {
+            context.form.hide_report();  // its text stays as it was
+        }
+        services.show_information(context.caption,
+                                  msg::corrected_file_stored(path_text(outcome.output)));
+    });
+}
+
+}  // namespace kalvenor::app
