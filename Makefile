@@ -56,7 +56,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs
 $(WEB_BUILD)/build.ninja: | deps
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node \
-		>/dev/null
+		-DKALVENOR_WERROR=$(WERROR) >/dev/null
 
 web: deps $(WEB_BUILD)/build.ninja
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
