@@ -308,7 +308,9 @@ TEST_P(PassResults, BytesThatArriveLateGiveTheSameEnd) {
         const LateSource late(input);
         const SinkEnd resumed = pass_to_memory(late, true);
         SCOPED_TRACE(cut ? "cut short" : "whole");
-        EXPECT_GE(late.pauses, 5);
+        // Every read pends once; how many reads the file takes depends on the build's
+        // buffer sizes (the WebAssembly build reads in larger slices).
+        EXPECT_GE(late.pauses, 3);
         EXPECT_EQ(resumed.error, at_once.error);
         // A failed pass's outputs are thrown away, whatever they got.
         if (!cut) {
