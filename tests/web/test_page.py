@@ -292,12 +292,21 @@ class PageTest(unittest.TestCase):
 
     def read_matrix(self, name, separator="."):
         Select(self.find("#decimal-separator")).select_by_value(separator)
-        before = self.attr_of("#matrix-status", "innerHTML")
+        # A new separator reads the last matrix file again and the chosen file is
+        # read only after its bytes came, so an earlier read may still end after
+        # this call: the status counts once it said it is reading this file.
+        self.driver.execute_script(
+            """const status = document.getElementById('matrix-status');
+               if (window.matrixWatch) window.matrixWatch.disconnect();
+               window.matrixReading = false;
+               window.matrixWatch = new MutationObserver(() => {
+                   if (status.textContent.startsWith('Reading ' + arguments[0] + ' ')) window.matrixReading = true;
+               });
+               window.matrixWatch.observe(status, { childList: true, characterData: true, subtree: true });""",
+            name)
         self.choose("matrix-file", name)
-        # Both from one look at the status: read one after the other, they may see
-        # it before and after a change.
-        self.wait(lambda: (lambda now: now != before and "Reading" not in now)(
-            self.attr_of("#matrix-status", "innerHTML")))
+        self.wait(lambda: self.driver.execute_script(
+            "return window.matrixReading && !document.getElementById('matrix-status').textContent.startsWith('Reading ');"))
         return self.find("#matrix-status")
 
     def results(self):
