@@ -2,7 +2,7 @@
 """Benchmark of the browser page, in each browser engine this machine has.
 
     bench/web_bench.py --page build-web/kalvenor.html --bin-dir build-bench/bin \
-        [--runs 5] [--size 256M] [--engines chromium,webkit]
+        [--runs 5] [--size 256M] [--engines chromium,firefox,webkit]
 
 Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per engine:
 
@@ -38,6 +38,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import browser  # noqa: E402
+import engines  # noqa: E402
+import firefox  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
@@ -102,66 +104,38 @@ input('copy-page-reads', async (file, started) => {
 # a corrected file, and the longest gap of a 10 ms timer meanwhile.
 PAGE_SETUP = r"""
 window.benchPage = null;
-let started = 0, last = 0, gap = 0;
-const tick = () => { const now = performance.now(); gap = Math.max(gap, now - last); last = now; };
+let started = 0, last = 0, gap = 0, gap_end = 0;
+const tick = () => {
+  const now = performance.now();
+  if (now - last > gap) { gap = now - last; gap_end = now - started; }
+  last = now;
+};
 document.getElementById('bin-files').addEventListener('change', () => {
   started = last = performance.now();
-  gap = 0;
+  gap = gap_end = 0;
   window.benchTimer = setInterval(tick, 10);
 }, true);
 new MutationObserver((records, observer) => {
   if (document.querySelector('#results a.corrected')) {
     const ms = performance.now() - started;
     // The gap that ends with the result counts too: the next tick shows it.
-    setTimeout(() => { tick(); clearInterval(window.benchTimer); window.benchPage = { ms, gap }; }, 50);
+    setTimeout(() => { tick(); clearInterval(window.benchTimer); window.benchPage = { ms, gap, gap_end }; }, 50);
     observer.disconnect();
   } else if (document.querySelector('#results .result[data-state=failed]')) {
-    window.benchPage = { ms: -1, gap: 0 };
+    window.benchPage = { ms: -1, gap: 0, gap_end: 0 };
     observer.disconnect();
   }
 }).observe(document.getElementById('results'), { childList: true, subtree: true });
 """
 
 
-def start_chromium(downloads):
-    return browser.start(downloads)
-
-
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-
-
-def start_webkit(downloads):
-    """WebKitGTK's MiniBrowser through WebKitWebDriver, on a display of its own
-    (Xvfb): MiniBrowser has no headless mode."""
-    from selenium import webdriver
-    from selenium.webdriver.webkitgtk.options import Options
-
-    display = ":%d" % (90 + os.getpid() % 9)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24"], stderr=subprocess.DEVNULL)
-    time.sleep(1)
-    os.environ["DISPLAY"] = display
-    options = Options()
-    options.binary_location = MINIBROWSER
-    options.add_argument("--automation")
-    driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
-    quit_browser = driver.quit
-
-    def quit_all():
-        try:
-            quit_browser()
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-
-    driver.quit = quit_all
-    return driver
-
-
-# The engines and how to start each; an engine whose browser is not installed is
-# left out.
+# The engines, each with the program that must be installed for it; an engine
+# whose browser is not installed is left out. Each is started as the page's tests
+# start it (tests/web/engines.py).
 ENGINES = {
-    "chromium": (browser.CHROMIUM, start_chromium),
-    "webkit": (MINIBROWSER, start_webkit),
+    "chromium": lambda: browser.CHROMIUM,
+    "firefox": lambda: firefox.FIREFOX,
+    "webkit": lambda: engines.minibrowser(),
 }
 
 
@@ -195,9 +169,9 @@ def spread(values):
     return statistics.median(values), min(values), max(values)
 
 
-def bench_engine(name, start, args, page_url, matrix, big, size):
+def bench_engine(name, args, page_url, matrix, big, size):
     downloads = tempfile.mkdtemp(prefix="kalvenor-web-bench-dl-")
-    driver = start(downloads)
+    driver = engines.start(name, downloads)
     try:
         root = os.getpid()  # the driver, the browser and its processes are ours
         find = lambda css: driver.find_element(By.CSS_SELECTOR, css)  # noqa: E731
@@ -241,7 +215,7 @@ def bench_engine(name, start, args, page_url, matrix, big, size):
                 find("#results .result button.remove").click()
                 collect_garbage()
                 memory.append(process_tree_rss(root))
-            return page["ms"] / 1000, page["gap"]
+            return page["ms"] / 1000, (page["gap"], page["gap_end"] / 1000, page["ms"] / 1000)
 
         core = fresh_page()
         copy_ways = ["copy-worker-reads", "copy-page-reads"]
@@ -278,15 +252,17 @@ def bench_engine(name, start, args, page_url, matrix, big, size):
         else:
             print(f"  plain copy, {way[5:].replace('-', ' ')}: not possible in this engine")
     print(f"  page / floor ({floor_way[5:].replace('-', ' ')}): {ratio:.2f} (target at most {MAX_RATIO})")
-    print(f"  longest the page did not answer: {max(gaps):.0f} ms (target at most {MAX_FREEZE_MS})")
+    gap, gap_end, gap_run = max(gaps)
+    print(f"  longest the page did not answer: {gap:.0f} ms (target at most {MAX_FREEZE_MS}), "
+          f"ending {gap_end:.2f} s after the file was chosen, in a run of {gap_run:.2f} s")
     print(f"  browser memory: {mib(memory[0]):.0f} MiB before, {mib(memory[1]):.0f} MiB with the result, "
           f"{mib(memory[2]):.0f} MiB after removing it")
     failed = []
     if core == "real":
         if ratio > MAX_RATIO:
             failed.append(f"{name}: the page takes {ratio:.2f} x the plain copy")
-        if max(gaps) > MAX_FREEZE_MS:
-            failed.append(f"{name}: the page did not answer for {max(gaps):.0f} ms")
+        if gap > MAX_FREEZE_MS:
+            failed.append(f"{name}: the page did not answer for {gap:.0f} ms")
     return failed
 
 
@@ -315,11 +291,14 @@ def main():
         print(f"  load averages before: {open('/proc/loadavg').read().split()[:3]}, {os.cpu_count()} cores")
 
         for name in args.engines.split(","):
-            executable, start = ENGINES[name]
-            if not os.path.exists(executable):
+            try:
+                installed = os.path.exists(ENGINES[name]())
+            except RuntimeError:
+                installed = False
+            if not installed:
                 print(f"{name}: not installed, left out")
                 continue
-            failed += bench_engine(name, start, args, page_url, matrix, big, size)
+            failed += bench_engine(name, args, page_url, matrix, big, size)
 
         clis = []
         for _ in range(args.runs):
