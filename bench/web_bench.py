@@ -8,7 +8,10 @@ Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per en
 
 - page: correcting the file with statistics, from choosing it in #bin-files to its
   download link (a.corrected) being there, and the longest the page's thread did
-  not answer meanwhile (a 10 ms timer's longest gap);
+  not answer from then to a second after the link, while the page shows the
+  result (a 10 ms timer's longest gap; where the engine tells, chromium, also the
+  longest frame the page took to make, which leaves out the time its thread
+  waited for a core);
 - floor: the fastest plain copy of the same chosen file into a Blob in the same
   engine, of two ways: a worker reading it in 32 MiB slices (FileReaderSync; not
   every engine lets a worker read a File), and the page's thread reading 32 MiB
@@ -101,10 +104,19 @@ input('copy-page-reads', async (file, started) => {
 """ % SLICE
 
 # Notes the time from the change event of #bin-files to the first download link of
-# a corrected file, and the longest gap of a 10 ms timer meanwhile.
+# a corrected file, and the longest gap of a 10 ms timer from the change event to a
+# second after the link.
 PAGE_SETUP = r"""
 window.benchPage = null;
-let started = 0, last = 0, gap = 0, gap_end = 0;
+let started = 0, last = 0, gap = 0, gap_end = 0, frame = null;
+// Where the engine says how long each frame of the page took to make (chromium's
+// long animation frames), the longest: the page's own work, without the time its
+// thread waited for a core the browser's other threads had.
+if (PerformanceObserver.supportedEntryTypes.includes('long-animation-frame')) {
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (started && frame !== null) frame = Math.max(frame, e.duration);
+  }).observe({ type: 'long-animation-frame' });
+}
 const tick = () => {
   const now = performance.now();
   if (now - last > gap) { gap = now - last; gap_end = now - started; }
@@ -113,16 +125,18 @@ const tick = () => {
 document.getElementById('bin-files').addEventListener('change', () => {
   started = last = performance.now();
   gap = gap_end = 0;
+  frame = PerformanceObserver.supportedEntryTypes.includes('long-animation-frame') ? 0 : null;
   window.benchTimer = setInterval(tick, 10);
 }, true);
 new MutationObserver((records, observer) => {
   if (document.querySelector('#results a.corrected')) {
     const ms = performance.now() - started;
-    // The gap that ends with the result counts too: the next tick shows it.
-    setTimeout(() => { tick(); clearInterval(window.benchTimer); window.benchPage = { ms, gap, gap_end }; }, 50);
+    // What the page does with the result counts too (its pictures come in tasks
+    // after the link): the timer and the frames are watched for a second more.
+    setTimeout(() => { tick(); clearInterval(window.benchTimer); window.benchPage = { ms, gap, gap_end, frame }; }, 1000);
     observer.disconnect();
   } else if (document.querySelector('#results .result[data-state=failed]')) {
-    window.benchPage = { ms: -1, gap: 0, gap_end: 0 };
+    window.benchPage = { ms: -1, gap: 0, gap_end: 0, frame: null };
     observer.disconnect();
   }
 }).observe(document.getElementById('results'), { childList: true, subtree: true });
@@ -215,7 +229,7 @@ def bench_engine(name, args, page_url, matrix, big, size):
                 find("#results .result button.remove").click()
                 collect_garbage()
                 memory.append(process_tree_rss(root))
-            return page["ms"] / 1000, (page["gap"], page["gap_end"] / 1000, page["ms"] / 1000)
+            return page["ms"] / 1000, (page["gap"], page["gap_end"] / 1000, page["ms"] / 1000, page["frame"])
 
         core = fresh_page()
         copy_ways = ["copy-worker-reads", "copy-page-reads"]
@@ -252,9 +266,12 @@ def bench_engine(name, args, page_url, matrix, big, size):
         else:
             print(f"  plain copy, {way[5:].replace('-', ' ')}: not possible in this engine")
     print(f"  page / floor ({floor_way[5:].replace('-', ' ')}): {ratio:.2f} (target at most {MAX_RATIO})")
-    gap, gap_end, gap_run = max(gaps)
+    gap, gap_end, gap_run, _ = max(gaps)
     print(f"  longest the page did not answer: {gap:.0f} ms (target at most {MAX_FREEZE_MS}), "
           f"ending {gap_end:.2f} s after the file was chosen, in a run of {gap_run:.2f} s")
+    frames = [g[3] for g in gaps if g[3] is not None]
+    if frames:
+        print(f"  longest frame the page took to make: {max(frames):.0f} ms")
     print(f"  browser memory: {mib(memory[0]):.0f} MiB before, {mib(memory[1]):.0f} MiB with the result, "
           f"{mib(memory[2]):.0f} MiB after removing it")
     failed = []

@@ -20,9 +20,10 @@ const CoreClient = (() => {
     }
 
     // The size of the slices a data file is read in: large enough that each read's
-    // own cost is small beside its bytes, small enough that two in flight cost
-    // little memory.
-    const SLICE_BYTES = 8 << 20;
+    // own cost is small beside its bytes, small enough that the page's thread is
+    // not held up long by one (a slice's read ends on it: about 4 ms per MiB in
+    // chromium here), and that the three in flight cost little memory.
+    const SLICE_BYTES = 16 << 20;
 
     function bytes_of_base64(text) {
         const binary = atob(text);
@@ -97,7 +98,7 @@ const CoreClient = (() => {
                     };
                     worker.postMessage({ ...job, module });
                     // Each slice is read as soon as it is asked for (the worker asks
-                    // for two at a time) and sent in the order asked.
+                    // for three at a time) and sent in the order asked.
                     let sent = Promise.resolve();
                     const serve_slice = (request) => {
                         const read = read_slice(file, request);

@@ -13,12 +13,13 @@
 "use strict";
 
 // The corrected bytes are gathered into slices of this size before each becomes a
-// Blob part: the core hands over pieces of 1 MiB or less, and a Blob per piece
-// would cost more than the copy.
-const OUTPUT_SLICE_BYTES = 8 << 20;
-// Slices asked of the page at a time (their size comes with the job): one being
-// read by the page while the pass works through the other.
-const SLICES_AHEAD = 2;
+// Blob part: the core hands over pieces of 1 MiB or less, and making a Blob is the
+// largest cost of a pass in the browser (about 1 s of 2.3 for 256 MiB in chromium
+// here), and it is less with fewer, larger parts.
+const OUTPUT_SLICE_BYTES = 32 << 20;
+// Slices asked of the page at a time (their size comes with the job): the pass
+// works through one while the page reads the next two.
+const SLICES_AHEAD = 3;
 const PROGRESS_INTERVAL_MS = 100;
 
 function collector() {
