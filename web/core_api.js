@@ -164,6 +164,7 @@
                 decimalSeparator: options.decimalSeparator,
                 progress: options.progress,
                 cancelled: options.cancelled,
+                outputs: options.outputs,
             };
         } catch (e) {
             return { refusal: MESSAGES.optionsUnreadable + messageOf(e) };
@@ -177,6 +178,7 @@
         if (typeof o.write !== "function") refusals.push(MESSAGES.writer);
         o.progress = optionalFunction(o.progress, "progress", refusals);
         o.cancelled = optionalFunction(o.cancelled, "cancelled", refusals);
+        o.outputs = optionalFunction(o.outputs, "outputs", refusals);
         o.separator = separatorBytes(o.decimalSeparator);
         if (!o.separator) refusals.push(MESSAGES.separator);
         if (refusals.length === 0) {
@@ -355,6 +357,14 @@
                         return DONE;
                     } catch (e) {
                         return failed("write", e);
+                    }
+                };
+                call.outputs = (pointer, n) => {
+                    try {
+                        if (o.outputs) o.outputs(JSON.parse(new TextDecoder().decode(call.heap().HEAPU8.subarray(pointer, pointer + n))));
+                        return DONE;
+                    } catch (e) {
+                        return failed("outputs", e);
                     }
                 };
                 call.factors = (pointer, n) => {

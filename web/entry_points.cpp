@@ -201,6 +201,7 @@ int correct(double size, bool statistics, bool factors) {
         p.source.emplace(static_cast<std::uint64_t>(size));
         const auto open_outputs = [&p](BinRecordLayout layout) {
             p.ending.corrected_name = corrected_file_path(p.name, layout).string();
+            announce_outputs(output_names_json(p.ending.corrected_name));
             PassOutputs outputs{.corrected = &p.sink};
             if (p.factors) outputs.factors = [](std::string_view chunk) { write_factors(chunk); };
             return outputs;

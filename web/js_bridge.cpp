@@ -24,6 +24,9 @@ EM_JS(int, kalvenor_js_write, (const void* data, std::size_t n), {
 EM_JS(int, kalvenor_js_factors, (const char* text, std::size_t n), {
     try { return Module.kalvenorCall.factors(text, n); } catch (e) { return 2; }
 });
+EM_JS(int, kalvenor_js_outputs, (const char* json, std::size_t n), {
+    try { return Module.kalvenorCall.outputs(json, n); } catch (e) { return 2; }
+});
 EM_JS(int, kalvenor_js_progress, (double done, double total), {
     try { return Module.kalvenorCall.progress(done, total); } catch (e) { return 2; }
 });
@@ -80,6 +83,10 @@ void write_chunk(const void* data, std::size_t n) {
 
 void write_factors(std::string_view chunk) {
     expect_done(kalvenor_js_factors(chunk.data(), chunk.size()));
+}
+
+void announce_outputs(std::string_view names_json) {
+    expect_done(kalvenor_js_outputs(names_json.data(), names_json.size()));
 }
 
 bool report_progress(std::uint64_t done, std::uint64_t total) {

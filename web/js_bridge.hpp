@@ -43,6 +43,9 @@ struct Slice {
 Slice read_slice(std::uint64_t offset, void* destination, std::size_t least, std::size_t most);
 void write_chunk(const void* data, std::size_t n);
 void write_factors(std::string_view chunk);
+// Tells the caller the names of the pass's outputs (output_names_json), before the
+// first byte is written.
+void announce_outputs(std::string_view names_json);
 // Tells the caller how far the pass is; true when the caller asks it to stop.
 bool report_progress(std::uint64_t done, std::uint64_t total);
 

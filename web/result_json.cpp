@@ -234,7 +234,21 @@ void write_statistics(JsonText& json, const CorrectionOutcome& outcome) {
     json.end_object();
 }
 
+void write_names(JsonText& json, const std::string& name) {
+    json.key("correctedName").value(name);
+    json.key("reportName").value(name.empty() ? "" : statistics_file_path(name).string());
+    json.key("factorsName").value(name.empty() ? "" : factors_file_path(name).string());
+}
+
 }  // namespace
+
+std::string output_names_json(const std::string& corrected_name) {
+    JsonText json;
+    json.begin_object();
+    write_names(json, corrected_name);
+    json.end_object();
+    return json.text();
+}
 
 std::string correction_json(const PassEnding& ending) {
     const bool done = ending.state == PassEnding::State::Done;
@@ -243,9 +257,7 @@ std::string correction_json(const PassEnding& ending) {
     JsonText json;
     json.begin_object().key("state").value(state_name(ending.state));
     write_error(json, ending.state == PassEnding::State::Failed ? &ending.failure : nullptr);
-    json.key("correctedName").value(name);
-    json.key("reportName").value(name.empty() ? "" : statistics_file_path(name).string());
-    json.key("factorsName").value(name.empty() ? "" : factors_file_path(name).string());
+    write_names(json, name);
     // What kalvenor-cli prints on stdout for the file.
     json.key("stdout").begin_array();
     if (done)

@@ -35,6 +35,9 @@ struct PassEnding {
 };
 
 std::string correction_json(const PassEnding& ending);
+// The names of a pass's outputs, as the pass tells them once it knows them:
+// {"correctedName", "reportName", "factorsName"}.
+std::string output_names_json(const std::string& corrected_name);
 
 std::string matrix_json(const CorrectionMatrix& matrix);
 std::string matrix_failure_json(const Failure& failure);

@@ -140,6 +140,7 @@
                 if (![3, 4, 6, 7, 8].includes(version)) {
                     return Types.correctionEnded("failed", "Bin file Version  " + version + " is not supported", "file", names);
                 }
+                if (job.outputs) job.outputs({ ...names });
             }
             while (offset < job.size) {
                 const n = Math.min(SLICE, job.size - offset);

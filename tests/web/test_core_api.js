@@ -32,6 +32,7 @@ const read = (name) => fs.readFileSync(file(name));
 function correct(core, name, matrix, options = {}) {
   const fd = fs.openSync(file(name), 'r');
   const parts = [];
+  let told;
   try {
     const result = core.correct({
       name,
@@ -47,7 +48,17 @@ function correct(core, name, matrix, options = {}) {
       factors: Boolean(options.factors),
       decimalSeparator: options.separator || '.',
       cancelled: options.cancelled,
+      outputs(names) {
+        // Told once, before the first byte of the corrected file.
+        assert.strictEqual(parts.length, 0);
+        assert.strictEqual(told, undefined);
+        told = names;
+      },
     });
+    if (result.state === 'done') {
+      assert.deepStrictEqual(told, {correctedName: result.correctedName, reportName: result.reportName,
+                                    factorsName: result.factorsName});
+    }
     assert.deepStrictEqual(types.problems(result, 'CorrectionResult'), []);
     result.bytes = Buffer.concat(parts);
     return result;

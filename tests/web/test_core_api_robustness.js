@@ -156,7 +156,7 @@ test('the reported cases: each answers as documented and leaves the core as it w
     },
     'sixty throwing callbacks of each kind': async (core) => {
       for (let i = 0; i < 60; ++i) {
-        for (const which of ['progress', 'cancelled', 'read', 'write', 'readInto']) {
+        for (const which of ['progress', 'cancelled', 'read', 'write', 'readInto', 'outputs']) {
           const {options} = goodOptions(goodMatrix, {[which]: throwing(`${which} ${i}`)});
           const r = checked(core.correct(options), 'CorrectionResult');
           assert.deepStrictEqual([r.state, r.error, r.errorOrigin], ['failed', `${which} ${i}`, 'callback']);

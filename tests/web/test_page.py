@@ -107,7 +107,7 @@ def demo(*args):
 
 def make_data(folder):
     demo("matrix", os.path.join(folder, "matrix.csv"))
-    for v in (3, 6, 8):
+    for v in (3, 4, 6, 7, 8):
         demo("binfile", os.path.join(folder, f"v{v}.bin"), "--version", str(v))
     # A second matrix, so a later read can be told from an earlier one.
     with open(os.path.join(folder, "matrix.csv"), encoding="utf-8") as f:
@@ -373,9 +373,11 @@ class SameResults(PageTest):
         # (files, statistics, factors, decimal separator)
         (("v3.bin", "v6.bin", "v8.bin"), False, False, "."),
         (("v3.bin", "v6.bin", "v8.bin"), True, True, "."),
+        (("v4.bin", "v7.bin"), True, True, "."),
         (("v8.bin",), True, False, "."),
         (("v6.bin",), False, True, "."),
         (("v8.bin", "v3.bin"), True, True, ","),
+        (("v7.bin", "v4.bin"), False, True, ","),
     ]
 
     def cli_outputs(self, files, statistics, factors, separator):
