@@ -11,7 +11,9 @@ Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per en
   not answer from then to a second after the link, while the page shows the
   result (a 10 ms timer's longest gap; where the engine tells, chromium, also the
   longest frame the page took to make, which leaves out the time its thread
-  waited for a core);
+  waited for a core); where the page asks whether to write a large file's
+  corrected bytes straight to a file (chromium), the bench answers at once to keep
+  them for the download link;
 - floor: the fastest plain copy of the same chosen file into a Blob in the same
   engine, of two ways: a worker reading it in 32 MiB slices (FileReaderSync; not
   every engine lets a worker read a File), and the page's thread reading 32 MiB
@@ -129,6 +131,10 @@ document.getElementById('bin-files').addEventListener('change', () => {
   window.benchTimer = setInterval(tick, 10);
 }, true);
 new MutationObserver((records, observer) => {
+  // Where the page offers to write a large file's corrected bytes to a file the
+  // user picks, the bench keeps them for the download link, as elsewhere.
+  const keep = document.querySelector('#results .keep-here');
+  if (keep) keep.click();
   if (document.querySelector('#results a.corrected')) {
     const ms = performance.now() - started;
     // What the page does with the result counts too (its pictures come in tasks

@@ -47,6 +47,7 @@ PAGE_SCRIPTS = [
     "report_table.js",
     "error_hints.js",
     "downloads.js",
+    "save_target.js",
     "core_client.js",
     "settings.js",
     "matrix_panel.js",

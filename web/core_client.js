@@ -25,6 +25,11 @@ const CoreClient = (() => {
     // chromium here), and that the three in flight cost little memory.
     const SLICE_BYTES = 16 << 20;
 
+    // Corrected bytes handed to a target of the caller's and not yet written: the
+    // page reads no further slice for the worker while as many are pending, so that
+    // the pass never runs far ahead of a slow disc.
+    const MOST_PENDING_WRITES = 2;
+
     function bytes_of_base64(text) {
         const binary = atob(text);
         const bytes = new Uint8Array(binary.length);
@@ -59,8 +64,11 @@ const CoreClient = (() => {
 
         // Runs `job` in a worker of its own. Resolves with the worker's last message
         // (a fatal one when the worker could not run), rejects with an AbortError
-        // when `signal` aborts first; the worker ends either way.
-        function run_job(job, { signal, on_progress, file } = {}) {
+        // when `signal` aborts first; the worker ends either way. With `ask_target`,
+        // the corrected bytes go where it says once the outputs' names are known
+        // (see correct()); the last message then comes once they are all written,
+        // or, when a write failed, at once, with `writeError`.
+        function run_job(job, { signal, on_progress, file, ask_target } = {}) {
             return new Promise((resolve, reject) => {
                 if (signal && signal.aborted) {
                     reject(abort_error(signal));
@@ -79,6 +87,29 @@ const CoreClient = (() => {
                 if (signal) signal.addEventListener("abort", on_abort);
                 const fatal = (message) => finish(() => resolve({ type: "fatal", message }));
 
+                // Writing to the caller's target: its writes one after the other.
+                let target = null;
+                let writing = Promise.resolve();
+                let pending = 0;
+                const room = [];  // resolves of reads that wait for fewer pending writes
+                const has_room = () => new Promise((go) => {
+                    if (pending < MOST_PENDING_WRITES) go();
+                    else room.push(go);
+                });
+                // A write that fails ends the job at once: the pass would only go on
+                // making bytes that cannot be kept.
+                const write = (bytes) => {
+                    ++pending;
+                    writing = writing.then(() => target.write(bytes)).then(() => {
+                        --pending;
+                        for (const go of room.splice(0)) go();
+                    }, (e) => {
+                        finish(() => resolve({ type: "correction", result: Types.correctionFailed("", "file"),
+                                               corrected: null, writeError: e }));
+                        return new Promise(() => {});  // nothing after it is written
+                    });
+                };
+
                 compiled_module().then((module) => {
                     if (settled) return;
                     worker = new_worker();
@@ -88,8 +119,15 @@ const CoreClient = (() => {
                             if (on_progress && !settled) on_progress(m.done, m.total);
                         } else if (m.type === "slice-request") {
                             if (file) serve_slice(m);
+                        } else if (m.type === "outputs") {
+                            Promise.resolve(ask_target(m.names)).then((t) => {
+                                target = t || null;
+                                if (!settled) worker.postMessage({ type: "target", toPage: target !== null });
+                            }, (e) => fatal(String((e && e.message) || e)));
+                        } else if (m.type === "output") {
+                            write(m.bytes);
                         } else {
-                            finish(() => resolve(m));
+                            writing.then(() => finish(() => resolve(m)));
                         }
                     };
                     worker.onerror = (e) => {
@@ -102,7 +140,8 @@ const CoreClient = (() => {
                     let sent = Promise.resolve();
                     const serve_slice = (request) => {
                         const read = read_slice(file, request);
-                        sent = sent.then(() => read).then((m) => {
+                        sent = sent.then(() => read).then(async (m) => {
+                            await has_room();
                             if (!settled) worker.postMessage(m, m.bytes ? [m.bytes] : []);
                         });
                     };
@@ -133,10 +172,15 @@ const CoreClient = (() => {
         }
 
         /**
-         * Corrects one data file with `matrix` (119 x 119 values).
+         * Corrects one data file with `matrix` (119 x 119 values). `ask_target`, if
+         * given, is called with the outputs' names before the first corrected byte
+         * and resolves with where the corrected bytes go ({ write(bytes) } that
+         * resolves once written; `corrected` is then null) or null to keep them in
+         * `corrected`.
          * @returns {Promise<{ result: CorrectionResult, corrected: Blob|null }>}
          */
-        async function correct(file, { matrix, statistics, factors, decimal_separator, signal, on_progress }) {
+        async function correct(file, { matrix, statistics, factors, decimal_separator, signal, on_progress,
+                                       ask_target }) {
             /** @type {CorrectionJob} */
             const job = {
                 type: "correct",
@@ -147,8 +191,14 @@ const CoreClient = (() => {
                 statistics,
                 factors,
                 decimalSeparator: decimal_separator,
+                askTarget: Boolean(ask_target),
             };
-            const m = await run_job(job, { signal, on_progress, file });
+            const m = await run_job(job, { signal, on_progress, file, ask_target });
+            if (m.type === "correction" && m.writeError) {
+                const e = m.writeError;
+                return { result: Types.correctionFailed(SaveTarget.WRITE_FAILED + ((e && e.message) || String(e)), "file"),
+                         corrected: null };
+            }
             if (m.type === "correction") return { result: m.result, corrected: m.corrected };
             return { result: Types.correctionFailed(failure_text(m.message)), corrected: null };
         }

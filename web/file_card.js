@@ -7,6 +7,10 @@
 const FileCard = (() => {
     const el = Dom.el;
     const CANCELLED = "Cancelled: no corrected file was made.";
+    const ASK_WHERE = (size, name) => "This data file is large (" + size + "). The corrected file, " + name +
+        ", can be written straight to a file you choose as it is made, so that the browser need not hold it.";
+    const PICKER_FAILED = (message) => "The browser could not open that file (" + message +
+        "). Choose another, or keep the corrected file here.";
 
     const plural = (n, word) => n + " " + word + (n === 1 ? "" : "s");
 
@@ -37,6 +41,7 @@ const FileCard = (() => {
             this.matrix = null;      // the matrix it was corrected with
             this.result = null;      // CorrectionResult
             this.corrected = null;   // the corrected file
+            this.target = null;      // where the corrected file is written instead (SaveTarget.pick)
             this.urls = [];          // object URLs of its download links
             this.abort = new AbortController();
             this.removed = false;
@@ -95,8 +100,9 @@ const FileCard = (() => {
             const size = NumberFormats.size_words(this.file.size, separator);
             const progress = el("progress", { max: 1, value: 0, "aria-label": "Progress of " + this.file.name });
             const done_text = el("span", { class: "progress-text", text: "0 % of " + size });
-            this.body.replaceChildren(el("div", { class: "running-line" }, [progress, done_text, this.cancel_button()]),
-                                      el("p", { class: "matrix-used", text: "With the matrix " + matrix_words(matrix) }));
+            const running = [el("div", { class: "running-line" }, [progress, done_text, this.cancel_button()]),
+                             el("p", { class: "matrix-used", text: "With the matrix " + matrix_words(matrix) })];
+            this.body.replaceChildren(...running);
             this.set_state("running", "correcting");
 
             let ended;
@@ -112,11 +118,61 @@ const FileCard = (() => {
                         progress.value = done;
                         done_text.textContent = Math.floor(100 * done / (total || 1)) + " % of " + size;
                     },
+                    ask_target: SaveTarget.offered(this.file) ? (names) => this.ask_where(names, size, running)
+                                                              : undefined,
                 });
             } catch (e) {
                 return;  // cancelled: the card says so already
             }
+            if (this.target) {
+                // Put in the chosen file's place only when all of it is there.
+                if (ended.result.state !== "done") {
+                    this.target.abort().catch(() => {});
+                } else {
+                    try {
+                        await this.target.close();
+                    } catch (e) {
+                        ended = { result: KalvenorTypes.correctionFailed(
+                            SaveTarget.WRITE_FAILED + ((e && e.message) || String(e)), "file"), corrected: null };
+                    }
+                }
+            }
             if (!this.removed) this.show(ended.result, ended.corrected);
+        }
+
+        // Asks where the corrected file of a large data file goes, once its name is
+        // known; the pass waits meanwhile. Resolves with the file chosen, or null to
+        // keep it for its download link.
+        ask_where(names, size, running) {
+            return new Promise((resolve) => {
+                const choose = el("button", { type: "button", class: "save-to-file", text: "Save to a file\u2026" });
+                const keep = el("button", { type: "button", class: "keep-here", text: "Keep it here to download" });
+                const said = el("p", { class: "hint", role: "status" });
+                this.body.replaceChildren(el("div", { class: "where" }, [
+                    el("p", { text: ASK_WHERE(size, names.correctedName) }),
+                    el("div", { class: "where-buttons" }, [choose, keep, this.cancel_button()]),
+                    said]));
+                this.set_state("running", "asks where to save the corrected file");
+                const go_on = (target) => {
+                    this.target = target;
+                    this.body.replaceChildren(...running);
+                    this.set_state("running", "correcting");
+                    resolve(target);
+                };
+                choose.addEventListener("click", async () => {
+                    let target;
+                    try {
+                        target = await SaveTarget.pick(names.correctedName);
+                    } catch (e) {
+                        said.textContent = PICKER_FAILED((e && e.message) || String(e));
+                        return;
+                    }
+                    if (!target) return;  // the picker was closed: the question stays
+                    if (this.busy() && !this.removed) go_on(target);
+                    else target.abort().catch(() => {});  // cancelled meanwhile
+                });
+                keep.addEventListener("click", () => go_on(null));
+            });
         }
 
         cancel_button() {
@@ -129,6 +185,7 @@ const FileCard = (() => {
         cancel() {
             if (!this.busy()) return;
             this.abort.abort();
+            if (this.target) this.target.abort().catch(() => {});
             this.body.replaceChildren(el("p", { text: CANCELLED }));
             this.set_state("cancelled", "cancelled");
         }
@@ -138,7 +195,10 @@ const FileCard = (() => {
         remove() {
             if (this.removed) return;
             this.removed = true;
-            if (this.busy()) this.abort.abort();
+            if (this.busy()) {
+                this.abort.abort();
+                if (this.target) this.target.abort().catch(() => {});
+            }
             for (const url of this.urls) URL.revokeObjectURL(url);
             this.urls = [];
             this.result = null;
@@ -179,7 +239,9 @@ const FileCard = (() => {
             const parts = [el("p", { class: "summary", text: r.summary.text }),
                            el("p", { class: "matrix-used", text: "Corrected with the matrix " + matrix_words(this.matrix) })];
             if (r.warnings.length) parts.push(this.warnings_block(r.warnings));
-            const links = [this.link("corrected", r.correctedName, corrected, "Corrected file")];
+            const links = [this.target
+                ? el("p", { class: "saved", text: "Corrected file: saved as " + this.target.name + ", where you chose." })
+                : this.link("corrected", r.correctedName, corrected, "Corrected file")];
             if (this.asked.statistics) {
                 links.push(this.link("report", r.reportName, new Blob([r.report], { type: "text/csv" }),
                                      "Statistics report"));

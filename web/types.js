@@ -257,6 +257,31 @@
  * @property {boolean} statistics
  * @property {boolean} factors
  * @property {string} decimalSeparator
+ * @property {boolean} askTarget   the page says where the corrected bytes go once it
+ *                                 knows the outputs' names (OutputsMessage, TargetMessage)
+ */
+
+/**
+ * Worker to page (with askTarget): the names of the pass's outputs, before the first
+ * byte of the corrected file. The pass waits for a TargetMessage meanwhile.
+ * @typedef {Object} OutputsMessage
+ * @property {"outputs"} type
+ * @property {{ correctedName: string, reportName: string, factorsName: string }} names
+ */
+
+/**
+ * Page to worker: where the corrected bytes go: to the page, in OutputMessages as
+ * they are made (toPage), or into the Blob of the CorrectionMessage.
+ * @typedef {Object} TargetMessage
+ * @property {"target"} type
+ * @property {boolean} toPage
+ */
+
+/**
+ * Worker to page (toPage): the next bytes of the corrected file, in file order.
+ * @typedef {Object} OutputMessage
+ * @property {"output"} type
+ * @property {ArrayBuffer|Blob} bytes
  */
 
 /**
@@ -279,7 +304,8 @@
  * @typedef {Object} CorrectionMessage
  * @property {"correction"} type
  * @property {CorrectionResult} result
- * @property {Blob|null} corrected    done: the corrected file
+ * @property {Blob|null} corrected    done: the corrected file (null when it went to
+ *                                    the page in OutputMessages)
  */
 
 /**

@@ -22,10 +22,24 @@ const OUTPUT_SLICE_BYTES = 32 << 20;
 const SLICES_AHEAD = 3;
 const PROGRESS_INTERVAL_MS = 100;
 
+// Gathers the corrected bytes: into Blob parts, or, once to_page() was called,
+// into slices each transferred to the page as it is full (OutputMessage).
 function collector() {
     const parts = [];
     let slice = new Uint8Array(OUTPUT_SLICE_BYTES);
     let used = 0;
+    let page = false;
+    const post = (bytes) => self.postMessage({ type: "output", bytes }, bytes instanceof ArrayBuffer ? [bytes] : []);
+    function flush() {
+        if (used === 0) return;
+        if (!page) {
+            parts.push(new Blob([slice.subarray(0, used)]));
+        } else {
+            post(used === slice.length ? slice.buffer : slice.slice(0, used).buffer);
+            slice = new Uint8Array(OUTPUT_SLICE_BYTES);
+        }
+        used = 0;
+    }
     return {
         // `chunk` is valid during the call only: what is kept is copied (a Blob
         // copies its parts).
@@ -36,17 +50,18 @@ function collector() {
                 slice.set(chunk.subarray(from, from + n), used);
                 used += n;
                 from += n;
-                if (used === OUTPUT_SLICE_BYTES) {
-                    parts.push(new Blob([slice]));
-                    used = 0;
-                }
+                if (used === OUTPUT_SLICE_BYTES) flush();
             }
         },
+        to_page() {
+            page = true;
+            for (const part of parts.splice(0)) post(part);
+        },
+        // The corrected file, or null when it went to the page.
         blob() {
-            if (used > 0) parts.push(new Blob([slice.subarray(0, used)]));
-            used = 0;
+            flush();
             slice = null;
-            return new Blob(parts, { type: "application/octet-stream" });
+            return page ? null : new Blob(parts, { type: "application/octet-stream" });
         },
     };
 }
@@ -62,6 +77,7 @@ function fed_file(size, slice_bytes, on_arrival) {
     const held = [];      // slices come and not passed yet, in file order: { offset, bytes }
     let waiting = false;  // the pass waits for a slice
     let failure = null;   // the page could not read the file
+    let on_hold = false;  // the pass waits for word from the page (release())
 
     function ask_ahead() {
         while (asked + held.length < SLICES_AHEAD && next_ask < size) {
@@ -95,6 +111,10 @@ function fed_file(size, slice_bytes, on_arrival) {
     // not come yet.
     function read(offset, least, most) {
         if (failure !== null) return new Uint8Array(0);  // "Stream read error"
+        if (on_hold) {
+            waiting = true;
+            return null;
+        }
         while (held.length > 0 && held[0].offset + held[0].bytes.length <= offset) held.shift();
         ask_ahead();
         // Held or coming: the file from `low` to `next_ask`.
@@ -130,7 +150,20 @@ function fed_file(size, slice_bytes, on_arrival) {
         return bytes;
     }
 
-    return { read, arrived };
+    // The pass stops at its next read until release().
+    function hold() {
+        on_hold = true;
+    }
+
+    function release() {
+        on_hold = false;
+        if (waiting) {
+            waiting = false;
+            on_arrival();
+        }
+    }
+
+    return { read, arrived, hold, release };
 }
 
 /** @param {CorrectionJob} job */
@@ -149,7 +182,16 @@ function correct(core, job) {
         self.onmessage = null;
         self.postMessage({ type: "correction", result: pass, corrected: pass.state === "done" ? out.blob() : null });
     };
-    self.onmessage = (event) => file.arrived(event.data);
+    self.onmessage = (event) => {
+        /** @type {SliceMessage|TargetMessage} */
+        const m = event.data;
+        if (m.type === "target") {
+            if (m.toPage) out.to_page();
+            file.release();
+        } else {
+            file.arrived(m);
+        }
+    };
     pass = core.startCorrection({
         name: job.name,
         size: job.size,
@@ -159,6 +201,12 @@ function correct(core, job) {
         statistics: job.statistics,
         factors: job.factors,
         decimalSeparator: job.decimalSeparator,
+        // Asked for, the page says where the corrected bytes go before the first
+        // of them leaves the worker: the pass waits at its next read meanwhile.
+        outputs: job.askTarget ? (names) => {
+            self.postMessage({ type: "outputs", names });
+            file.hold();
+        } : undefined,
         progress(done, total) {
             const now = performance.now();
             if (now - last_progress < PROGRESS_INTERVAL_MS) return;

@@ -85,6 +85,29 @@ BLOB_BYTES = """
     }, (e) => done("failed: " + e));"""
 
 
+# A file picker that stands in for the browser's save picker: the file chosen is
+# "chosen.binx", whose writes are kept in the page (window.saved); the write with
+# the index `arguments[0]` fails, and while saved.closePicker is set the picker is
+# closed without a choice.
+SAVE_PICKER = """
+window.saved = { parts: [], closed: false, aborted: false, failAt: arguments[0], closePicker: false };
+window.showSaveFilePicker = async (options) => {
+  saved.suggested = options.suggestedName;
+  if (saved.closePicker) throw new DOMException('closed', 'AbortError');
+  return { name: 'chosen.binx', createWritable: async () => ({
+    write: async (bytes) => {
+      if (saved.parts.length === saved.failAt) throw new Error('disc full');
+      saved.parts.push(bytes);
+    },
+    close: async () => { saved.closed = true; },
+    abort: async () => { saved.aborted = true; } }) };
+};"""
+
+SAVED_SHA256 = """const done = arguments[arguments.length - 1];
+new Blob(saved.parts).arrayBuffer().then((b) => crypto.subtle.digest('SHA-256', b)).then(
+    (d) => done(Array.from(new Uint8Array(d), (v) => v.toString(16).padStart(2, '0')).join('')));"""
+
+
 def real_downloads():
     """Chromium saves downloads into the test's folder; the others are read in the page."""
     return ENGINE == "chromium"
@@ -312,6 +335,17 @@ class PageTest(unittest.TestCase):
     def results(self):
         return self.driver.find_elements(By.CSS_SELECTOR, "#results .result")
 
+    def offers_save_to_file(self):
+        """Whether the browser lets the page write a file the user picks."""
+        return self.driver.execute_script("return typeof showSaveFilePicker === 'function'")
+
+    def keep_here(self, result):
+        """Answers a large file's question, where the page asks it, with "keep it
+        here": its corrected file then gets a download link as everywhere else."""
+        if self.offers_save_to_file():
+            self.wait(lambda: result.find_elements(By.CSS_SELECTOR, ".keep-here"))
+            result.find_element(By.CSS_SELECTOR, ".keep-here").click()
+
     def wait_settled(self, count):
         """Waits until there are `count` results and none is running or waiting;
         returns them."""
@@ -536,6 +570,7 @@ class Flow(PageTest):
         self.choose("bin-files", "big.bin")
         self.wait(lambda: self.results() and self.results()[0].find_elements(By.CSS_SELECTOR, ".cancel"))
         [result] = self.results()
+        self.keep_here(result)
         self.assertEqual(result.get_attribute("data-state"), "running")
         self.assertEqual(len(result.find_elements(By.CSS_SELECTOR, "progress")), 1)
         result.find_element(By.CSS_SELECTOR, ".cancel").click()
@@ -552,6 +587,7 @@ class Flow(PageTest):
         big, small = self.results()
         self.assertEqual([big.get_attribute("data-file"), small.get_attribute("data-file")], ["big.bin", "v8.bin"])
         self.assertEqual(big.get_attribute("data-state"), "running")
+        self.keep_here(big)
         # A third file chosen while the first still runs.
         self.choose("bin-files", "v3.bin")
         self.wait(lambda: len(self.results()) == 3 and self.results()[2].get_attribute("data-state") == "done")
@@ -588,6 +624,55 @@ class Flow(PageTest):
                          "Bin file Version  9 is not supported")
         # A hint in plain words, apart from the exact text.
         self.assertIn("BIN/BINX", self.text_of(not_bin.find_element(By.CSS_SELECTOR, ".hint")))
+
+
+class SaveToFile(PageTest):
+    def test_a_large_file_is_written_straight_to_the_file_chosen(self):
+        self.need_real_core()
+        if not self.offers_save_to_file():
+            self.skipTest("only where the browser lets a page write a file the user picks (chromium)")
+        folder = self.copy_inputs("big.bin", "matrix.csv")
+        run = cli("correct", "--stats", "--matrix", "matrix.csv", "big.bin", cwd=folder)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(folder, "big_UniCorr.binx"), "rb") as f:
+            expected = hashlib.sha256(f.read()).hexdigest()
+        # (how it ends, the write that fails)
+        for end, fail_at in (("done", None), ("failed", 2), ("cancelled", None)):
+            with self.subTest(end=end):
+                self.open_page()
+                self.driver.execute_script(SAVE_PICKER, fail_at)
+                self.read_matrix("matrix.csv")
+                self.tick("statistics")
+                self.choose("bin-files", "big.bin")
+                self.wait(lambda: self.find("#results").find_elements(By.CSS_SELECTOR, ".save-to-file"))
+                [card] = self.results()
+                self.assertIn("big_UniCorr.binx", self.text_of(card))
+                # A picker closed without a choice leaves the question as it was.
+                self.driver.execute_script("saved.closePicker = true")
+                card.find_element(By.CSS_SELECTOR, ".save-to-file").click()
+                self.wait(lambda: self.driver.execute_script("return saved.suggested") == "big_UniCorr.binx")
+                self.assertEqual(card.get_attribute("data-state"), "running")
+                self.assertEqual(len(card.find_elements(By.CSS_SELECTOR, ".save-to-file")), 1)
+                self.driver.execute_script("saved.closePicker = false")
+                card.find_element(By.CSS_SELECTOR, ".save-to-file").click()
+                if end == "cancelled":
+                    self.wait(lambda: card.find_elements(By.CSS_SELECTOR, "progress"))
+                    card.find_element(By.CSS_SELECTOR, ".cancel").click()
+                [card] = self.wait_settled(1)
+                self.assertEqual(card.get_attribute("data-state"), end)
+                closed, aborted = self.driver.execute_script("return [saved.closed, saved.aborted]")
+                self.assertEqual(card.find_elements(By.CSS_SELECTOR, "a.corrected"), [])
+                if end == "done":
+                    self.assertEqual([closed, aborted], [True, False])
+                    self.assertEqual(self.driver.execute_async_script(SAVED_SHA256), expected)
+                    self.assertIn("saved as chosen.binx", self.text_of(card))
+                    self.assertEqual(len(card.find_elements(By.CSS_SELECTOR, "a.report")), 1)
+                else:
+                    # Nothing is put in the chosen file's place.
+                    self.assertEqual([closed, aborted], [False, True])
+                if end == "failed":
+                    self.assertEqual(self.text_of(card.find_element(By.CSS_SELECTOR, ".error")),
+                                     "The corrected file could not be written where you chose: disc full")
 
 
 class Language(unittest.TestCase):
