@@ -1107,6 +1107,8 @@ class DiscChooser(PageTest):
         keys = re.findall(r"byte \d+: run (\d+), set (\d+), position (\d+);", info)
         self.assertGreater(len(keys), 1000)
         self.choose("bin-files", "big.bin")
+        self.wait(lambda: self.results())
+        self.keep_here(self.results()[0])
         self.wait_settled(1)
         self.assertIn(f"Disc 1 of {len(keys):,} in big.bin", self.text_of(self.find("#disc-summary")))
         run, set_, position = keys[-1]
