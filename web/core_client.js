@@ -67,7 +67,7 @@ const CoreClient = (() => {
         // when `signal` aborts first; the worker ends either way. With `ask_target`,
         // the corrected bytes go where it says once the outputs' names are known
         // (see correct()); the last message then comes once they are all written,
-        // or, when a write failed, at once, with `writeError`.
+        // or, when a write failed, at once, as { type: "write-failed", error }.
         function run_job(job, { signal, on_progress, file, ask_target } = {}) {
             return new Promise((resolve, reject) => {
                 if (signal && signal.aborted) {
@@ -104,8 +104,7 @@ const CoreClient = (() => {
                         --pending;
                         for (const go of room.splice(0)) go();
                     }, (e) => {
-                        finish(() => resolve({ type: "correction", result: Types.correctionFailed("", "file"),
-                                               corrected: null, writeError: e }));
+                        finish(() => resolve({ type: "write-failed", error: e }));
                         return new Promise(() => {});  // nothing after it is written
                     });
                 };
@@ -194,10 +193,8 @@ const CoreClient = (() => {
                 askTarget: Boolean(ask_target),
             };
             const m = await run_job(job, { signal, on_progress, file, ask_target });
-            if (m.type === "correction" && m.writeError) {
-                const e = m.writeError;
-                return { result: Types.correctionFailed(SaveTarget.WRITE_FAILED + ((e && e.message) || String(e)), "file"),
-                         corrected: null };
+            if (m.type === "write-failed") {
+                return { result: Types.correctionFailed(SaveTarget.write_failed(m.error), "file"), corrected: null };
             }
             if (m.type === "correction") return { result: m.result, corrected: m.corrected };
             return { result: Types.correctionFailed(failure_text(m.message)), corrected: null };

@@ -133,8 +133,8 @@ const FileCard = (() => {
                     try {
                         await this.target.close();
                     } catch (e) {
-                        ended = { result: KalvenorTypes.correctionFailed(
-                            SaveTarget.WRITE_FAILED + ((e && e.message) || String(e)), "file"), corrected: null };
+                        ended = { result: KalvenorTypes.correctionFailed(SaveTarget.write_failed(e), "file"),
+                                  corrected: null };
                     }
                 }
             }

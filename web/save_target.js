@@ -7,6 +7,11 @@ const SaveTarget = (() => {
     const LARGE_FILE_BYTES = 256 << 20;
     const WRITE_FAILED = "The corrected file could not be written where you chose: ";
 
+    // What a result says when writing to or closing the chosen file failed with `e`.
+    function write_failed(e) {
+        return WRITE_FAILED + ((e && e.message) || String(e));
+    }
+
     function offered(file) {
         return typeof globalThis.showSaveFilePicker === "function" && file.size >= LARGE_FILE_BYTES;
     }
@@ -37,5 +42,5 @@ const SaveTarget = (() => {
         };
     }
 
-    return { LARGE_FILE_BYTES, WRITE_FAILED, offered, pick };
+    return { LARGE_FILE_BYTES, offered, pick, write_failed };
 })();
