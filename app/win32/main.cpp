@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "app/win32/application_title.hpp"
 #include "app/win32/main_form.hpp"
 #include "app/win32/wide_text.hpp"
 #include "app/win32/win32_services.hpp"
@@ -35,8 +36,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
         log.write({"closed", "window"});
         return static_cast<int>(message.wParam);
     } catch (const std::exception& error) {
-        MessageBoxW(nullptr, wide_from_utf8(error.what()).c_str(), L"Kalvenor",
-                    MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, wide_from_utf8(error.what()).c_str(),
+                    wide_from_utf8(application_title()).c_str(), MB_OK | MB_ICONERROR);
         return 1;
     }
 }

@@ -56,6 +56,8 @@ std::wstring window_text(HWND window) {
 LRESULT CALLBACK report_box_procedure(HWND box, UINT message, WPARAM w, LPARAM l, UINT_PTR,
                                       DWORD_PTR) {
     if (message == WM_GETDLGCODE) return DefSubclassProc(box, message, w, l) & ~DLGC_WANTALLKEYS;
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(box, report_box_procedure, kReportBoxSubclass);
     return DefSubclassProc(box, message, w, l);
 }
 
@@ -80,6 +82,16 @@ TKalvenorMainForm::TKalvenorMainForm(HINSTANCE instance, WindowServices& service
                               frame.bottom - frame.top, nullptr, nullptr, instance, this);
     if (window_ == nullptr) throw std::runtime_error(std::string(shell_text::kCannotCreateWindow));
 
+    try {
+        build_controls();
+    } catch (...) {
+        // A window left up would call a form that was never made.
+        destroy_window();
+        throw;
+    }
+}
+
+void TKalvenorMainForm::build_controls() {
     font_.reset(CreateFontW(-layout::scaled(layout::kFontPixelHeight, dpi_), 0, 0, 0, FW_NORMAL,
                             FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
@@ -111,10 +123,14 @@ TKalvenorMainForm::TKalvenorMainForm(HINSTANCE instance, WindowServices& service
 }
 
 TKalvenorMainForm::~TKalvenorMainForm() {
-    if (window_ != nullptr) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
+    destroy_window();
+}
+
+void TKalvenorMainForm::destroy_window() {
+    if (window_ == nullptr) return;
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    window_ = nullptr;
 }
 
 HWND TKalvenorMainForm::make_control(const wchar_t* kind, std::string_view text, DWORD style,

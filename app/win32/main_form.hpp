@@ -57,6 +57,10 @@ class TKalvenorMainForm final : private FormView {
 
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT handle_message(HWND window, UINT message, WPARAM w, LPARAM l);
+    // The controls, their font and places, in the window just made.
+    void build_controls();
+    // Takes the window down without calling this form again.
+    void destroy_window();
     HWND make_control(const wchar_t* kind, std::string_view text, DWORD style, DWORD extended_style,
                       int id);
     void log_controls();

@@ -63,8 +63,10 @@ std::optional<FileChoice> Win32WindowServices::open_file(const FileDialogRequest
                 request.file, request.default_suffix});
     if (!GetOpenFileNameW(&dialog)) {
         const DWORD error = CommDlgExtendedError();
-        log_.write({"cancelled"});
-        if (error == 0) return std::nullopt;  // the user cancelled
+        if (error == 0) {  // the user cancelled
+            log_.write({"cancelled"});
+            return std::nullopt;
+        }
         fail(std::string(shell_text::kDialogFailed) + std::to_string(error));
     }
     FileChoice choice{utf8_from_wide(file.data()),
