@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "binfile/atomic_output.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/input_file.hpp"
 #include "runtime/path_text.hpp"
@@ -15,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kIsAnInput = "It is the input file";
 constexpr std::string_view kWrittenTwice = "It is also written for";
 
 // The paths a data file's pass writes, or none when it would fail before writing.
@@ -34,17 +34,28 @@ std::vector<fs::path> outputs_of(const std::string& file, const CallFiles& call)
     }
 }
 
+// Where a path leads, looked up once: every path is compared with many others, and
+// each look-up opens the file on some systems.
+struct Place {
+    std::optional<FileIdentity> file;
+    fs::path name;  // in its folder, written out in full
+    std::optional<FileIdentity> folder;
+    fs::path normal;  // the full path, lexically normal
+};
+
+Place place_of(const fs::path& path) {
+    const fs::path full = text_path(shown_path(path));
+    return {identity_of(path), full.filename(), identity_of(full.parent_path()),
+            full.lexically_normal()};
+}
+
 // Whether two paths name one file: the same file where both lead to one (through a
 // link of any kind), or the same name in the same folder where either is missing.
-bool same_file(const fs::path& a, const fs::path& b) {
-    const std::optional<FileIdentity> file_a = identity_of(a), file_b = identity_of(b);
-    if (file_a && file_b) return *file_a == *file_b;
-    const fs::path full_a = text_path(shown_path(a)), full_b = text_path(shown_path(b));
-    if (full_a.filename() != full_b.filename()) return false;
-    const std::optional<FileIdentity> folder_a = identity_of(full_a.parent_path()),
-                                      folder_b = identity_of(full_b.parent_path());
-    if (folder_a && folder_b) return *folder_a == *folder_b;
-    return full_a.lexically_normal() == full_b.lexically_normal();
+bool same_file(const Place& a, const Place& b) {
+    if (a.file && b.file) return *a.file == *b.file;
+    if (a.name != b.name) return false;
+    if (a.folder && b.folder) return *a.folder == *b.folder;
+    return a.normal == b.normal;
 }
 
 std::string collision(const std::string& writer, const fs::path& output, std::string_view reason,
@@ -59,23 +70,34 @@ std::string collision(const std::string& writer, const fs::path& output, std::st
 std::vector<std::string> output_collisions(const CallFiles& call) {
     std::vector<std::string> inputs = call.data_files;
     inputs.push_back(call.matrix);
-    std::vector<std::vector<fs::path>> outputs;
-    for (const std::string& file : call.data_files)
-        outputs.push_back(outputs_of(file, call));
+    struct Output {
+        fs::path path;
+        Place place;
+    };
+    std::vector<std::vector<Output>> outputs;
+    for (const std::string& file : call.data_files) {
+        outputs.emplace_back();
+        for (const fs::path& path : outputs_of(file, call))
+            outputs.back().push_back({path, place_of(path)});
+    }
+    std::vector<Place> input_places;
+    for (const std::string& input : inputs)
+        input_places.push_back(place_of(text_path(input)));
 
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < call.data_files.size(); ++i) {
         const std::string& writer = call.data_files[i];
-        for (const fs::path& output : outputs[i]) {
+        for (const auto& [output, place] : outputs[i]) {
             for (std::size_t j = 0; j < inputs.size(); ++j) {
-                if (!same_file(output, text_path(inputs[j]))) continue;
+                if (!same_file(place, input_places[j])) continue;
                 // A file's own input needs no naming: the line starts with it.
-                lines.push_back(collision(writer, output, kIsAnInput, i == j ? "" : inputs[j]));
+                lines.push_back(collision(writer, output, AtomicOutput::kItIsTheInput,
+                                          i == j ? "" : inputs[j]));
             }
             // Against the files before it, so that each pair is named once.
             for (std::size_t k = 0; k < i; ++k) {
-                for (const fs::path& earlier : outputs[k]) {
-                    if (same_file(output, earlier)) {
+                for (const Output& earlier : outputs[k]) {
+                    if (same_file(place, earlier.place)) {
                         lines.push_back(
                             collision(writer, output, kWrittenTwice, call.data_files[k]));
                     }

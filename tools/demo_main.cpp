@@ -9,6 +9,7 @@
 #include "cli/interrupt_guard.hpp"
 #include "cli/program_arguments.hpp"
 #include "runtime/decimal_separator.hpp"
+#include "runtime/path_text.hpp"
 #include "runtime/utf8.hpp"
 #include "tools/byte_size.hpp"
 #include "tools/demo_binfile.hpp"
@@ -20,7 +21,7 @@ namespace {
 using namespace kalvenor::tools;
 
 void write_text(const std::string& path, const std::string& text) {
-    StreamedFile out(path);
+    StreamedFile out(kalvenor::text_path(path));
     out.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     out.commit();
 }
@@ -104,11 +105,11 @@ int main(int raw_argc, char** raw_argv) {
             write_text(matrix_path,
                        demo_matrix_text(*kalvenor::decode_single_utf8(separator_text)));
         } else if (binfile->parsed()) {
-            StreamedFile out(binfile_path);
+            StreamedFile out(kalvenor::text_path(binfile_path));
             write_demo_binfile(out, static_cast<std::uint16_t>(version));
             out.commit();
         } else if (large->parsed()) {
-            StreamedFile out(large_path);
+            StreamedFile out(kalvenor::text_path(large_path));
             write_large_binfile(out, size);
             out.commit();
         }

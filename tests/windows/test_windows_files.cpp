@@ -50,15 +50,16 @@ TEST(WindowsFiles, IdentityTellsFilesApartAndFindsLinks) {
     fs::create_hard_link(dir / "a.bin", dir / "link.bin");
 
     const auto a = identity_of(dir / "a.bin");
+    const auto b = identity_of(dir / "b.bin");
     ASSERT_TRUE(a.has_value());
-    EXPECT_NE(a, identity_of(dir / "b.bin"));
+    EXPECT_NE(a, b);
     EXPECT_EQ(a, identity_of(dir / "link.bin"));
     EXPECT_EQ(a, open_read_only(dir / "link.bin").identity);
     EXPECT_NE(a, identity_of(dir.path()));
     EXPECT_FALSE(identity_of(dir / "missing.bin").has_value());
     // A file held without sharing still tells who it is.
     const test::HeldFile held(dir / "b.bin", test::kNoSharing);
-    EXPECT_EQ(identity_of(dir / "b.bin"), identity_of(dir / "b.bin"));
+    EXPECT_EQ(identity_of(dir / "b.bin"), b);
     EXPECT_TRUE(identity_of(dir / "b.bin").has_value());
 }
 
