@@ -1082,6 +1082,9 @@ class Forgiving(PageTest):
         self.read_matrix("matrix.csv")
         self.wait(lambda: self.results()[0].get_attribute("data-state") == "running")
         self.assertTrue(self.driver.execute_script(leave))
+        # Where the page asks about the large file, it does so at once: the question's
+        # Cancel then takes the place of the one first shown.
+        self.keep_here(self.results()[0])
         self.results()[0].find_element(By.CSS_SELECTOR, ".cancel").click()
         self.assertFalse(self.driver.execute_script(leave))
 
@@ -1149,6 +1152,10 @@ class Accessibility(PageTest):
         self.tick("statistics")
         self.choose("bin-files", "big.bin")
         self.wait(lambda: self.results()[0].get_attribute("data-state") == "running")
+        if self.offers_save_to_file():
+            self.wait(lambda: self.results()[0].find_elements(By.CSS_SELECTOR, ".keep-here"))
+            self.assertEqual(self.violations(), [], "asking where to save")
+            self.keep_here(self.results()[0])
         self.assertEqual(self.violations(), [], "running")
         self.results()[0].find_element(By.CSS_SELECTOR, ".cancel").click()
         self.choose("bin-files", "v8.bin", "borrowed.bin")
