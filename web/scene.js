@@ -27,29 +27,42 @@ const Scenes = (() => {
         g.setTransform(scale, 0, 0, scale, 0, 0);
         g.fillStyle = "#fff";
         g.fillRect(0, 0, scene.width, scene.height);
+        // The context's state is set only where an item needs it other than it is: a
+        // plot of a large file has thousands of discs alike, and saving, restoring and
+        // parsing the same colour for each of them was most of the painting's time.
+        const state = {};
+        const set = (key, value) => {
+            if (state[key] !== value) {
+                state[key] = value;
+                if (key === "dash") g.setLineDash(value);
+                else g[key] = value;
+            }
+        };
+        const NO_DASH = [];
         for (const it of scene.items) {
-            g.save();
-            if (it.dash) g.setLineDash(it.dash);
+            set("dash", it.dash || NO_DASH);
             if (it.kind === "rect") {
-                if (it.fill) { g.fillStyle = it.fill; g.fillRect(it.x, it.y, it.w, it.h); }
+                if (it.fill) { set("fillStyle", it.fill); g.fillRect(it.x, it.y, it.w, it.h); }
                 if (it.stroke) {
-                    g.strokeStyle = it.stroke; g.lineWidth = it.width || 1;
+                    set("strokeStyle", it.stroke); set("lineWidth", it.width || 1);
                     g.strokeRect(it.x, it.y, it.w, it.h);
                 }
             } else if (it.kind === "line") {
-                g.strokeStyle = it.stroke || "#000"; g.lineWidth = it.width || 1;
+                set("strokeStyle", it.stroke || "#000"); set("lineWidth", it.width || 1);
                 g.beginPath(); g.moveTo(it.x1, it.y1); g.lineTo(it.x2, it.y2); g.stroke();
             } else if (it.kind === "circle") {
                 g.beginPath(); g.arc(it.cx, it.cy, it.r, 0, 2 * Math.PI);
-                if (it.fill) { g.fillStyle = it.fill; g.fill(); }
-                if (it.stroke) { g.strokeStyle = it.stroke; g.lineWidth = it.width || 1; g.stroke(); }
+                if (it.fill) { set("fillStyle", it.fill); g.fill(); }
+                if (it.stroke) { set("strokeStyle", it.stroke); set("lineWidth", it.width || 1); g.stroke(); }
             } else if (it.kind === "text") {
-                g.font = (it.weight || "normal") + " " + (it.size || 12) + "px " + FONT;
-                g.fillStyle = it.fill || "#1b1f24";
-                g.textAlign = it.anchor === "middle" ? "center" : it.anchor === "end" ? "right" : "left";
-                g.textBaseline = "middle";
+                set("font", (it.weight || "normal") + " " + (it.size || 12) + "px " + FONT);
+                set("fillStyle", it.fill || "#1b1f24");
+                set("textAlign", it.anchor === "middle" ? "center" : it.anchor === "end" ? "right" : "left");
+                set("textBaseline", "middle");
                 if (it.rotate) {
+                    g.save();
                     g.translate(it.x, it.y); g.rotate(it.rotate * Math.PI / 180); g.fillText(it.text, 0, 0);
+                    g.restore();
                 } else {
                     g.fillText(it.text, it.x, it.y);
                 }
@@ -64,8 +77,8 @@ const Scenes = (() => {
                 ig.putImageData(data, 0, 0);
                 g.imageSmoothingEnabled = false;
                 g.drawImage(image, it.x, it.y, it.columns * it.cell, rows * it.cell);
+                g.imageSmoothingEnabled = true;
             }
-            g.restore();
         }
     }
 
