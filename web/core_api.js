@@ -453,7 +453,18 @@
             return core ? core.HEAPU8.buffer.byteLength : 0;
         }
 
-        return { readMatrix, correct, startCorrection, heapBytes };
+        // Corrects a small demo file that the core makes itself and drops the result,
+        // so that the engine compiles the pass's code well before the first file
+        // (web/warm_up.cpp). Answers whether it ran.
+        function warmUp() {
+            try {
+                return !run("_kalvenor_warm_up", {}, [], []).failure;
+            } catch (e) {
+                return false;
+            }
+        }
+
+        return { readMatrix, correct, startCorrection, heapBytes, warmUp };
     }
 
     const api = { create };

@@ -19,11 +19,23 @@ const CoreClient = (() => {
         return new DOMException("The job was cancelled", "AbortError");
     }
 
-    // The size of the slices a data file is read in: large enough that each read's
-    // own cost is small beside its bytes, small enough that the page's thread is
-    // not held up long by one (a slice's read ends on it: about 4 ms per MiB in
-    // chromium here), and that the three in flight cost little memory.
-    const SLICE_BYTES = 16 << 20;
+    // How a data file moves through the worker, as suits the engine best. Making the
+    // corrected file's Blob is the largest cost of a pass in the browser, and the
+    // engines differ in what costs:
+    // - Blink spends some 7 ms on each Blob beside 4.5 ms per MiB, so fewer, larger
+    //   parts are faster there, and so are larger slices of the file;
+    // - while WebKit and Gecko make a large part, the page's reads of the file's next
+    //   slices stall, so small parts are faster there, and smaller slices, more of
+    //   them asked for at a time, hold the page's thread up for less (a slice's read
+    //   ends on it).
+    // 256 MiB with statistics here, with 32 MiB parts against 4 MiB: chromium 2.9 s
+    // against 3.5 s, WebKitGTK 6.7 s against 5.1 s, firefox 3.3 s against 2.6 s.
+    // Only Blink has navigator.userAgentData (where the page counts as secure; a
+    // Blink page served over plain HTTP gets the others' sizes, slower but the same
+    // bytes).
+    const BLINK = typeof navigator === "object" && Boolean(navigator.userAgentData);
+    const FLOW = BLINK ? { sliceBytes: 16 << 20, slicesAhead: 3, outputSliceBytes: 32 << 20 }
+                       : { sliceBytes: 8 << 20, slicesAhead: 4, outputSliceBytes: 4 << 20 };
 
     // Corrected bytes handed to a target of the caller's and not yet written: the
     // page reads no further slice for the worker while as many are pending, so that
@@ -135,7 +147,7 @@ const CoreClient = (() => {
                     };
                     worker.postMessage({ ...job, module });
                     // Each slice is read as soon as it is asked for (the worker asks
-                    // for three at a time) and sent in the order asked.
+                    // for several at a time) and sent in the order asked.
                     let sent = Promise.resolve();
                     const serve_slice = (request) => {
                         const read = read_slice(file, request);
@@ -185,7 +197,7 @@ const CoreClient = (() => {
                 type: "correct",
                 name: file.name,
                 size: file.size,
-                sliceBytes: SLICE_BYTES,
+                ...FLOW,
                 matrix,
                 statistics,
                 factors,
@@ -200,7 +212,19 @@ const CoreClient = (() => {
             return { result: Types.correctionFailed(failure_text(m.message)), corrected: null };
         }
 
-        return { read_matrix, correct };
+        /**
+         * Warms the core up in a worker of its own (a small demo pass, dropped):
+         * the engine compiles the pass's code well while the user chooses files,
+         * for every worker after it. Resolves with whether it ran.
+         * @returns {Promise<boolean>}
+         */
+        async function warm_up() {
+            /** @type {WarmUpJob} */
+            const m = await run_job({ type: "warm-up" });
+            return m.type === "warmed" && m.ran;
+        }
+
+        return { read_matrix, correct, warm_up };
     }
 
     return { create };

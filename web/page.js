@@ -66,6 +66,11 @@ const Page = (() => {
             preset_separator();
         }
         const client = CoreClient.create({ worker_source: KALVENOR_WORKER_SOURCE, wasm_base64: KALVENOR_CORE_WASM });
+        // The core warms up while the user chooses files; the page says when it is
+        // done (data-core-warm) for those who time it.
+        client.warm_up().then((ran) => {
+            document.documentElement.dataset.coreWarm = ran ? "done" : "failed";
+        });
         let pictures = null;
         const matrix_panel = MatrixPanel.create({
             client,

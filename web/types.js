@@ -246,6 +246,21 @@
  */
 
 /**
+ * Page to worker: warm the core up (a small demo pass whose result is dropped), so
+ * that the engine has compiled the pass's code well before the first file.
+ * @typedef {Object} WarmUpJob
+ * @property {"warm-up"} type
+ * @property {WebAssembly.Module|null} module
+ */
+
+/**
+ * Worker to page: the warm-up ended.
+ * @typedef {Object} WarmedMessage
+ * @property {"warmed"} type
+ * @property {boolean} ran   false where the core could not run it
+ */
+
+/**
  * Page to worker: correct one data file.
  * @typedef {Object} CorrectionJob
  * @property {"correct"} type
@@ -253,6 +268,9 @@
  * @property {string} name
  * @property {number} size         the data file's size in bytes
  * @property {number} sliceBytes   how many bytes to ask for at a time
+ * @property {number} slicesAhead  how many slices to ask for before the first has come
+ * @property {number} outputSliceBytes   the corrected bytes go into Blob parts, or
+ *                                 OutputMessages, of this size
  * @property {Float64Array} matrix
  * @property {boolean} statistics
  * @property {boolean} factors

@@ -1,8 +1,8 @@
 // The page's worker: runs one job of the core (read a matrix, or correct one file)
 // off the page's thread, with the core the page compiled once and sent along. The
-// messages are the types MatrixJob, CorrectionJob and SliceMessage in,
-// SliceRequest, ProgressMessage, MatrixMessage, CorrectionMessage and FatalMessage
-// out (web/types.js). types.js, the core's script and core_api.js come before this
+// messages are the types MatrixJob, CorrectionJob, WarmUpJob and SliceMessage in,
+// SliceRequest, ProgressMessage, MatrixMessage, CorrectionMessage, WarmedMessage and
+// FatalMessage out (web/types.js). types.js, the core's script and core_api.js come before this
 // one in the same Blob, so `KalvenorCore` is a global here.
 //
 // The worker never reads the data file itself: not every engine lets a worker read
@@ -12,21 +12,14 @@
 // have not come yet and goes on when they have.
 "use strict";
 
-// The corrected bytes are gathered into slices of this size before each becomes a
-// Blob part: the core hands over pieces of 1 MiB or less, and making a Blob is the
-// largest cost of a pass in the browser (about 1 s of 2.3 for 256 MiB in chromium
-// here), and it is less with fewer, larger parts.
-const OUTPUT_SLICE_BYTES = 32 << 20;
-// Slices asked of the page at a time (their size comes with the job): the pass
-// works through one while the page reads the next two.
-const SLICES_AHEAD = 3;
 const PROGRESS_INTERVAL_MS = 100;
 
-// Gathers the corrected bytes: into Blob parts, or, once to_page() was called,
-// into slices each transferred to the page as it is full (OutputMessage).
-function collector() {
+// Gathers the corrected bytes into slices of `slice_bytes` (the core hands over
+// pieces of 1 MiB or less): each becomes a Blob part, or, once to_page() was called,
+// is transferred to the page as it is full (OutputMessage).
+function collector(slice_bytes) {
     const parts = [];
-    let slice = new Uint8Array(OUTPUT_SLICE_BYTES);
+    let slice = new Uint8Array(slice_bytes);
     let used = 0;
     let page = false;
     const post = (bytes) => self.postMessage({ type: "output", bytes }, bytes instanceof ArrayBuffer ? [bytes] : []);
@@ -36,7 +29,7 @@ function collector() {
             parts.push(new Blob([slice.subarray(0, used)]));
         } else {
             post(used === slice.length ? slice.buffer : slice.slice(0, used).buffer);
-            slice = new Uint8Array(OUTPUT_SLICE_BYTES);
+            slice = new Uint8Array(slice_bytes);
         }
         used = 0;
     }
@@ -46,11 +39,11 @@ function collector() {
         write(chunk) {
             let from = 0;
             while (from < chunk.length) {
-                const n = Math.min(OUTPUT_SLICE_BYTES - used, chunk.length - from);
+                const n = Math.min(slice_bytes - used, chunk.length - from);
                 slice.set(chunk.subarray(from, from + n), used);
                 used += n;
                 from += n;
-                if (used === OUTPUT_SLICE_BYTES) flush();
+                if (used === slice_bytes) flush();
             }
         },
         to_page() {
@@ -67,9 +60,10 @@ function collector() {
 }
 
 // The data file as the page sends it: slices asked for in file order from where
-// the pass reads, at most SLICES_AHEAD at a time. `on_arrival` is called when a
+// the pass reads, at most `ahead` at a time (the pass works through one while the
+// page reads the next). `on_arrival` is called when a
 // slice the pass waits for has come.
-function fed_file(size, slice_bytes, on_arrival) {
+function fed_file(size, slice_bytes, ahead, on_arrival) {
     let stream = 0;       // the run of slices asked for; a jump starts another
     let next_ask = 0;     // the offset of the next slice to ask for
     let asked = 0;        // slices asked for and not come yet
@@ -80,7 +74,7 @@ function fed_file(size, slice_bytes, on_arrival) {
     let on_hold = false;  // the pass waits for word from the page (release())
 
     function ask_ahead() {
-        while (asked + held.length < SLICES_AHEAD && next_ask < size) {
+        while (asked + held.length < ahead && next_ask < size) {
             const length = Math.min(slice_bytes, size - next_ask);
             /** @type {SliceRequest} */
             const request = { type: "slice-request", stream, offset: next_ask, length };
@@ -168,10 +162,10 @@ function fed_file(size, slice_bytes, on_arrival) {
 
 /** @param {CorrectionJob} job */
 function correct(core, job) {
-    const out = collector();
+    const out = collector(job.outputSliceBytes);
     let last_progress = 0;
     let pass = null;
-    const file = fed_file(job.size, job.sliceBytes, () => {
+    const file = fed_file(job.size, job.sliceBytes, job.slicesAhead, () => {
         // The core's calls are never made from inside its own: each resume is a
         // task of its own, after the message that brought the bytes.
         pass = pass.resume();
@@ -226,6 +220,8 @@ self.onmessage = async (event) => {
             self.postMessage({ type: "matrix", result: core.readMatrix(job.bytes, job.decimalSeparator, job.name) });
         } else if (job.type === "correct") {
             correct(core, job);
+        } else if (job.type === "warm-up") {
+            self.postMessage({ type: "warmed", ran: core.warmUp() });
         }
     } catch (e) {
         self.postMessage({ type: "fatal", message: String((e && e.message) || e) });

@@ -181,7 +181,8 @@
 
     const KalvenorCore = {
         create() {
-            return Promise.resolve({ readMatrix: read_matrix, correct, startCorrection: start_correction, heapBytes: () => 0 });
+            return Promise.resolve({ readMatrix: read_matrix, correct, startCorrection: start_correction, heapBytes: () => 0,
+                                     warmUp: () => true });
         },
     };
     if (typeof module === "object" && module.exports) module.exports = KalvenorCore;

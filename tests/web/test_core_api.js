@@ -305,6 +305,25 @@ test('a correction fed its bytes as they come, in any amounts, ends as one that 
   assert.match(cut.error, /^byte \d+: Stream read error$/);
 });
 
+test('warming up lets go of a waiting pass and leaves nothing behind', () => {
+  demo('binfile', file('u.bin'), '--version', '8');
+  const options = {statistics: true, factors: true};
+  const before = correct(core, 'u.bin', matrix, options);
+  const waiting = core.startCorrection({
+    name: 'u.bin', size: read('u.bin').length, matrix, read: () => null, write() {},
+  });
+  assert.strictEqual(waiting.state, 'waiting');
+  assert.strictEqual(core.warmUp(), true);
+  assert.strictEqual(waiting.resume().errorOrigin, 'usage');
+  // Inside another call it is refused, as every call is.
+  let nested = null;
+  const busy = core.correct({name: 'u.bin', size: 2, matrix, write() {},
+                             read: () => { nested = core.warmUp(); return new Uint8Array(2); }});
+  assert.strictEqual(nested, false);
+  assert.strictEqual(busy.state, 'failed');
+  assert.deepStrictEqual(correct(core, 'u.bin', matrix, options), before);
+});
+
 test('a waiting correction is let go of by the next call, and by drop()', () => {
   demo('binfile', file('w.bin'), '--version', '8');
   const bytes = read('w.bin');

@@ -836,6 +836,17 @@ class CoreOnce(PageTest):
         self.assertEqual(compiles, 1 if self.real_core else 0)
         self.assertEqual([e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
 
+    def test_the_core_warms_up_when_the_page_opens(self):
+        # In every engine the warm-up's demo pass runs, in a worker of its own, and
+        # the page says so; a file is corrected beside it as ever.
+        self.read_matrix("matrix.csv")
+        self.choose("bin-files", "v8.bin")
+        self.wait(lambda: self.driver.execute_script("return document.documentElement.dataset.coreWarm"), 60)
+        self.assertEqual(self.driver.execute_script("return document.documentElement.dataset.coreWarm"), "done")
+        self.wait_settled(1)
+        self.assertEqual(self.attr_of("#results .result", "data-state"), "done")
+
+
 def sha256_prefix(name):
     with open(os.path.join(DATA, name), "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()[:8]
