@@ -6,8 +6,9 @@
 
 Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per engine:
 
-- page: correcting the file with statistics, from choosing it in #bin-files to its
-  download link (a.corrected) being there, and the longest the page's thread did
+- page: correcting the file with statistics, from choosing it in #bin-files (once
+  the page says its core has warmed up, data-core-warm on its root element, as it
+  has a few seconds after it opened) to its download link (a.corrected) being there, and the longest the page's thread did
   not answer from then to a second after the link, while the page shows the
   result (a 10 ms timer's longest gap; where the engine tells, chromium, also the
   longest frame the page took to make, which leaves out the time its thread
@@ -219,6 +220,10 @@ def bench_engine(name, args, page_url, matrix, big, size):
             fresh_page()
             find("#matrix-file").send_keys(matrix)
             WebDriverWait(driver, 60).until(lambda d: "ok" in find("#matrix-status").get_attribute("class"))
+            # As a user does, who chooses the file some seconds after opening the page:
+            # once the core has warmed up (the page says so on its root element).
+            WebDriverWait(driver, 60, 0.02).until(
+                lambda d: d.execute_script("return document.documentElement.dataset.coreWarm"))
             if not find("#statistics").is_selected():
                 find("#statistics").click()
             driver.execute_script(PAGE_SETUP)
