@@ -51,6 +51,9 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 MAX_RATIO = 1.25
 MAX_FREEZE_MS = 200
+# How long an engine whose driver cannot ask for a garbage collection is given to
+# collect on its own before its memory is measured.
+GC_WAIT_S = 10
 SLICE = 32 << 20
 
 # Adds two file inputs whose file is copied into a Blob, and notes the time from the
@@ -212,9 +215,13 @@ def bench_engine(name, args, page_url, matrix, big, size):
             return copy["ms"] / 1000
 
         def collect_garbage():
+            # Only chromium's driver can ask for a collection; the other engines are
+            # given time to collect on their own.
             if name == "chromium":
                 driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
-            time.sleep(2)
+                time.sleep(2)
+            else:
+                time.sleep(GC_WAIT_S)
 
         def time_page(memory=None):
             fresh_page()
