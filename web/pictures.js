@@ -213,7 +213,7 @@ const Pictures = (() => {
                 statistics.positions.length + " carousel positions; outlier positions: " +
                 (outliers.length ? outliers.map((p) => "P" + p).join(", ") : "none") + ".";
             const plot = by_id("positions-plot");
-            Scenes.paint(positions_scene(), plot, 2);
+            Scenes.paint_when_seen(positions_scene(), plot, 2);
             plot.setAttribute("aria-label", "Disc centres per carousel position from " + name +
                               "; outlier positions: " + (outliers.join(", ") || "none"));
             by_id("positions-legend").textContent = LEGEND;

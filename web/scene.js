@@ -82,6 +82,38 @@ const Scenes = (() => {
         }
     }
 
+    // Paints `scene` on `canvas` once the canvas is in view or near it (IntersectionObserver):
+    // at once where it is, later where it is not. A large file's picture takes the page's
+    // thread for a good part of a tenth of a second, which it needs more right after a
+    // pass, while the browser finishes the corrected file, than the picture does out of
+    // view. The canvas gets its size at once, so that nothing moves when it is painted;
+    // it says data-painting="waiting" until then. A later call replaces a waiting one.
+    const waiting = new Map();
+    let seen = null;
+    function paint_when_seen(scene, canvas, scale) {
+        if (typeof IntersectionObserver !== "function") {
+            paint(scene, canvas, scale);
+            return;
+        }
+        canvas.width = Math.round(scene.width * scale);
+        canvas.height = Math.round(scene.height * scale);
+        canvas.dataset.painting = "waiting";
+        waiting.set(canvas, () => paint(scene, canvas, scale));
+        if (!seen) {
+            seen = new IntersectionObserver((entries) => {
+                for (const e of entries) {
+                    if (!e.isIntersecting) continue;
+                    const paint_it = waiting.get(e.target);
+                    waiting.delete(e.target);
+                    seen.unobserve(e.target);
+                    delete e.target.dataset.painting;
+                    if (paint_it) paint_it();
+                }
+            }, { rootMargin: "50% 0px" });
+        }
+        seen.observe(canvas);
+    }
+
     function xml(text) {
         return String(text).replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
     }
@@ -155,5 +187,5 @@ const Scenes = (() => {
         return text.slice(0, n) + "\u2026";
     }
 
-    return { Scene, FONT, paint, svg_of, colour_at, css_rgb, text_width, fit_text };
+    return { Scene, FONT, paint, paint_when_seen, svg_of, colour_at, css_rgb, text_width, fit_text };
 })();

@@ -382,8 +382,16 @@ class PageTest(unittest.TestCase):
                                       if n == name), None), 30)
         return self.blob_bytes(url)
 
+    def seen(self, canvas_id):
+        """Scrolls a canvas into view and waits until it is painted: a picture out of
+        view is painted when it comes near it."""
+        self.driver.execute_script("document.getElementById(arguments[0]).scrollIntoView()", canvas_id)
+        self.wait(lambda: not self.driver.execute_script(
+            "return document.getElementById(arguments[0]).dataset.painting", canvas_id))
+
     def pixel_spread(self, canvas_id):
         """The number of distinct colours on a canvas (at most 1000 sampled)."""
+        self.seen(canvas_id)
         return self.driver.execute_script(
             """const c = document.getElementById(arguments[0]);
                const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -395,6 +403,7 @@ class PageTest(unittest.TestCase):
         )
 
     def canvas_digest(self, canvas_id):
+        self.seen(canvas_id)
         return self.driver.execute_script(
             "return document.getElementById(arguments[0]).toDataURL();", canvas_id
         )
