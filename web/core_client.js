@@ -220,7 +220,8 @@ const CoreClient = (() => {
          */
         async function warm_up() {
             /** @type {WarmUpJob} */
-            const m = await run_job({ type: "warm-up" });
+            const job = { type: "warm-up" };
+            const m = await run_job(job);
             return m.type === "warmed" && m.ran;
         }
 

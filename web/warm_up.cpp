@@ -9,7 +9,9 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "binfile/byte_sink.hpp"

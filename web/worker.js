@@ -2,8 +2,8 @@
 // off the page's thread, with the core the page compiled once and sent along. The
 // messages are the types MatrixJob, CorrectionJob, WarmUpJob and SliceMessage in,
 // SliceRequest, ProgressMessage, MatrixMessage, CorrectionMessage, WarmedMessage and
-// FatalMessage out (web/types.js). types.js, the core's script and core_api.js come before this
-// one in the same Blob, so `KalvenorCore` is a global here.
+// FatalMessage out (web/types.js). types.js, the core's script and core_api.js come
+// before this one in the same Blob, so `KalvenorCore` is a global here.
 //
 // The worker never reads the data file itself: not every engine lets a worker read
 // a File the page posted (WebKit's reads end in NotReadableError), while every
@@ -61,8 +61,8 @@ function collector(slice_bytes) {
 
 // The data file as the page sends it: slices asked for in file order from where
 // the pass reads, at most `ahead` at a time (the pass works through one while the
-// page reads the next). `on_arrival` is called when a
-// slice the pass waits for has come.
+// page reads the next). `on_arrival` is called when a slice the pass waits for has
+// come.
 function fed_file(size, slice_bytes, ahead, on_arrival) {
     let stream = 0;       // the run of slices asked for; a jump starts another
     let next_ask = 0;     // the offset of the next slice to ask for
