@@ -2,9 +2,9 @@
 // the core's client, shows progress with a Cancel button, and then its results as
 // download links (naming the matrix they were made with), its warnings with what
 // they mean, or its failure. A large file's card may first ask whether its
-// corrected file goes straight to a file the user picks (SaveTarget). Each card keeps its own state: what it was asked for,
-// the matrix it was corrected with, its result and its files; removing it lets all
-// of these go.
+// corrected file goes straight to a file the user picks (SaveTarget). Each card
+// keeps its own state: what it was asked for, the matrix it was corrected with, its
+// result and its files; removing it lets all of these go.
 const FileCard = (() => {
     const el = Dom.el;
     const CANCELLED = "Cancelled: no corrected file was made.";

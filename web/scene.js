@@ -82,12 +82,13 @@ const Scenes = (() => {
         }
     }
 
-    // Paints `scene` on `canvas` once the canvas is in view or near it (IntersectionObserver):
-    // at once where it is, later where it is not. A large file's picture takes the page's
-    // thread for a good part of a tenth of a second, which it needs more right after a
-    // pass, while the browser finishes the corrected file, than the picture does out of
-    // view. The canvas gets its size at once, so that nothing moves when it is painted;
-    // it says data-painting="waiting" until then. A later call replaces a waiting one.
+    // Paints `scene` on `canvas` once the canvas is in view or within half a screen of
+    // it (IntersectionObserver): in the next frame where it is, later where it is not.
+    // A large file's picture takes the page's thread for a good part of a tenth of a
+    // second, which it needs more right after a pass, while the browser finishes the
+    // corrected file, than the picture does out of view. The canvas gets its size at
+    // once, so that nothing moves when it is painted; it says data-painting="waiting"
+    // until then. A later call replaces a waiting one.
     const waiting = new Map();
     let seen = null;
     function paint_when_seen(scene, canvas, scale) {
