@@ -8,8 +8,9 @@ Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per en
 
 - page: correcting the file with statistics, from choosing it in #bin-files (once
   the page says its core has warmed up, data-core-warm on its root element, as it
-  has a few seconds after it opened) to its download link (a.corrected) being there, and the longest the page's thread did
-  not answer from then to a second after the link, while the page shows the
+  has a few seconds after it opened) to its download link (a.corrected) being
+  there, and the longest the page's thread did not answer from then to a second
+  after the link, while the page shows the
   result (a 10 ms timer's longest gap; where the engine tells, chromium, also the
   longest frame the page took to make, which leaves out the time its thread
   waited for a core); where the page asks whether to write a large file's
