@@ -22,16 +22,19 @@ Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per en
   slices (Blob.slice().arrayBuffer()) and transferring each to a worker that
   assembles them;
 - memory: the driver's and browser's processes (resident, all of them) before the file is
-  chosen, with the result there, and after the result is removed;
+  chosen, with the result there, and after the result is removed, each after a garbage
+  collection (chromium's driver asks for one; in the other engines the page makes and
+  drops buffers for a while, which sets their collectors off);
 - cli: `kalvenor-cli correct --stats` on the same file, for comparison.
 
 The browser times are taken inside the page (performance.now) at the input's
 change event and when the result is there, so the automation's own delays do not
 count. One warm-up of each, then --runs alternating runs; each run starts from a
 freshly loaded page. Prints per engine the median, lowest and highest of each, and
-the page-to-floor ratio of the medians; fails when a ratio is above MAX_RATIO or a
-freeze is longer than MAX_FREEZE_MS (only with the real core: a page built with the
-fake core prints its times but no verdict).
+the page-to-floor ratio of the medians; fails when a ratio is above MAX_RATIO, a
+freeze is longer than MAX_FREEZE_MS, or removing the result gives back less than
+MIN_GIVEN_BACK of its size (only with the real core: a page built with the fake core
+prints its figures but no verdict).
 """
 
 import argparse
@@ -52,9 +55,24 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 MAX_RATIO = 1.25
 MAX_FREEZE_MS = 200
+# Removing a result gives back at least this share of its size.
+MIN_GIVEN_BACK = 0.9
 # How long an engine whose driver cannot ask for a garbage collection is given to
-# collect on its own before its memory is measured.
+# collect before its memory is measured, and what it is given to collect: the page
+# makes and drops short-lived buffers, as a page in use does, so that the engine's
+# collector runs within the wait rather than when the page next allocates.
 GC_WAIT_S = 10
+PROVOKE_GC = r"""
+const rounds = arguments[0];
+(async () => {
+  for (let round = 0; round < rounds; ++round) {
+    let junk = [];
+    for (let i = 0; i < 16; ++i) junk.push(new ArrayBuffer(4 << 20));
+    junk = null;
+    await new Promise((go) => setTimeout(go, 1000));
+  }
+})();
+"""
 SLICE = 32 << 20
 
 # Adds two file inputs whose file is copied into a Blob, and notes the time from the
@@ -222,12 +240,13 @@ def bench_engine(name, args, page_url, matrix, big, size):
                 driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
                 time.sleep(2)
             else:
+                driver.execute_script(PROVOKE_GC, GC_WAIT_S // 2)
                 time.sleep(GC_WAIT_S)
 
         def time_page(memory=None):
             fresh_page()
             find("#matrix-file").send_keys(matrix)
-            WebDriverWait(driver, 60).until(lambda d: "ok" in find("#matrix-status").get_attribute("class"))
+            WebDriverWait(driver, 60).until(lambda d: "ok" in (find("#matrix-status").get_attribute("class") or ""))
             # As a user does, who chooses the file some seconds after opening the page:
             # once the core has warmed up (the page says so on its root element).
             WebDriverWait(driver, 60, 0.02).until(
@@ -291,14 +310,18 @@ def bench_engine(name, args, page_url, matrix, big, size):
     frames = [g[3] for g in gaps if g[3] is not None]
     if frames:
         print(f"  longest frame the page took to make: {max(frames):.0f} ms")
+    given_back = memory[1] - memory[2]
     print(f"  browser memory: {mib(memory[0]):.0f} MiB before, {mib(memory[1]):.0f} MiB with the result, "
-          f"{mib(memory[2]):.0f} MiB after removing it")
+          f"{mib(memory[2]):.0f} MiB after removing it: {mib(given_back):.0f} MiB given back "
+          f"(target at least {MIN_GIVEN_BACK:.0%} of the result's {mib(size):.0f} MiB)")
     failed = []
     if core == "real":
         if ratio > MAX_RATIO:
             failed.append(f"{name}: the page takes {ratio:.2f} x the plain copy")
         if gap > MAX_FREEZE_MS:
             failed.append(f"{name}: the page did not answer for {gap:.0f} ms")
+        if given_back < MIN_GIVEN_BACK * size:
+            failed.append(f"{name}: removing the result gave back {mib(given_back):.0f} MiB")
     return failed
 
 
