@@ -24,7 +24,8 @@ Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per en
 - memory: the driver's and browser's processes (resident, all of them) before the file is
   chosen, with the result there, and after the result is removed, each after a garbage
   collection (chromium's driver asks for one; in the other engines the page makes and
-  drops buffers for a while, which sets their collectors off);
+  drops buffers for a while, which sets their collectors off), and after three more
+  results made and removed on the same page;
 - cli: `kalvenor-cli correct --stats` on the same file, for comparison.
 
 The browser times are taken inside the page (performance.now) at the input's
@@ -32,8 +33,9 @@ change event and when the result is there, so the automation's own delays do not
 count. One warm-up of each, then --runs alternating runs; each run starts from a
 freshly loaded page. Prints per engine the median, lowest and highest of each, and
 the page-to-floor ratio of the medians; fails when a ratio is above MAX_RATIO, a
-freeze is longer than MAX_FREEZE_MS, or removing the result gives back less than
-MIN_GIVEN_BACK of its size (only with the real core: a page built with the fake core
+freeze is longer than MAX_FREEZE_MS, removing the result gives back less than
+MIN_GIVEN_BACK of its size (chromium), or the results made and removed leave a
+result's size behind (only with the real core: a page built with the fake core
 prints its figures but no verdict).
 """
 
@@ -55,8 +57,11 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 MAX_RATIO = 1.25
 MAX_FREEZE_MS = 200
-# Removing a result gives back at least this share of its size.
+# Removing a result gives back at least this share of its size (where the driver can
+# ask for a collection); and after MORE_RESULTS more results made and removed, the
+# browser holds less than one result's size more than before the first.
 MIN_GIVEN_BACK = 0.9
+MORE_RESULTS = 3
 # How long an engine whose driver cannot ask for a garbage collection is given to
 # collect before its memory is measured, and what it is given to collect: the page
 # makes and drops short-lived buffers, as a page in use does, so that the engine's
@@ -267,6 +272,20 @@ def bench_engine(name, args, page_url, matrix, big, size):
                 find("#results .result button.remove").click()
                 collect_garbage()
                 memory.append(process_tree_rss(root))
+                # More results made and removed on the same page: what removing
+                # leaves behind adds up (an engine that collects late cannot hide a
+                # result kept for good).
+                for _ in range(MORE_RESULTS):
+                    find("#bin-files").send_keys(big)
+                    WebDriverWait(driver, 600, 0.05).until(lambda d: d.find_elements(
+                        By.CSS_SELECTOR, "#results .keep-here, #results a.corrected"))
+                    for keep in driver.find_elements(By.CSS_SELECTOR, "#results .keep-here"):
+                        keep.click()
+                    WebDriverWait(driver, 600, 0.05).until(lambda d: d.find_elements(
+                        By.CSS_SELECTOR, "#results a.corrected"))
+                    find("#results .result button.remove").click()
+                collect_garbage()
+                memory.append(process_tree_rss(root))
             return page["ms"] / 1000, (page["gap"], page["gap_end"] / 1000, page["ms"] / 1000, page["frame"])
 
         core = fresh_page()
@@ -313,15 +332,22 @@ def bench_engine(name, args, page_url, matrix, big, size):
     given_back = memory[1] - memory[2]
     print(f"  browser memory: {mib(memory[0]):.0f} MiB before, {mib(memory[1]):.0f} MiB with the result, "
           f"{mib(memory[2]):.0f} MiB after removing it: {mib(given_back):.0f} MiB given back "
-          f"(target at least {MIN_GIVEN_BACK:.0%} of the result's {mib(size):.0f} MiB)")
+          f"(target at least {MIN_GIVEN_BACK:.0%} of the result's {mib(size):.0f} MiB); "
+          f"{mib(memory[3]):.0f} MiB after {MORE_RESULTS} more made and removed (target below "
+          f"{mib(memory[0] + size):.0f})")
     failed = []
     if core == "real":
         if ratio > MAX_RATIO:
             failed.append(f"{name}: the page takes {ratio:.2f} x the plain copy")
         if gap > MAX_FREEZE_MS:
             failed.append(f"{name}: the page did not answer for {gap:.0f} ms")
-        if given_back < MIN_GIVEN_BACK * size:
+        # Right after one removal the others' figures depend on when their collector
+        # ran; the results made and removed after it tell there.
+        if name == "chromium" and given_back < MIN_GIVEN_BACK * size:
             failed.append(f"{name}: removing the result gave back {mib(given_back):.0f} MiB")
+        if memory[3] >= memory[0] + size:
+            failed.append(f"{name}: {MORE_RESULTS + 1} results made and removed left "
+                          f"{mib(memory[3] - memory[0]):.0f} MiB behind")
     return failed
 
 
