@@ -25,17 +25,18 @@ const CoreClient = (() => {
     // - Blink spends some 7 ms on each Blob beside 4.5 ms per MiB, so fewer, larger
     //   parts are faster there, and so are larger slices of the file;
     // - while WebKit and Gecko make a large part, the page's reads of the file's next
-    //   slices stall, so small parts are faster there, and smaller slices, more of
-    //   them asked for at a time, hold the page's thread up for less (a slice's read
-    //   ends on it).
+    //   slices stall, so small parts are faster there, and small slices, four asked
+    //   for at a time, hold the page's thread up for less (a slice's read ends on it).
     // 256 MiB with statistics here, with 32 MiB parts against 4 MiB: chromium 2.9 s
-    // against 3.5 s, WebKitGTK 6.7 s against 5.1 s, firefox 3.3 s against 2.6 s.
+    // against 3.5 s, WebKitGTK 6.7 s against 5.1 s, firefox 3.3 s against 2.6 s; with
+    // 4 MiB slices against 8 MiB, WebKitGTK's longest freeze 103 ms against 147 ms
+    // (median of 5), at about the same speed, and firefox 3.2 s against 3.7 s.
     // Only Blink has navigator.userAgentData (where the page counts as secure; a
     // Blink page served over plain HTTP gets the others' sizes, slower but the same
     // bytes).
     const BLINK = typeof navigator === "object" && Boolean(navigator.userAgentData);
     const FLOW = BLINK ? { sliceBytes: 16 << 20, slicesAhead: 3, outputSliceBytes: 32 << 20 }
-                       : { sliceBytes: 8 << 20, slicesAhead: 4, outputSliceBytes: 4 << 20 };
+                       : { sliceBytes: 4 << 20, slicesAhead: 4, outputSliceBytes: 4 << 20 };
 
     // Corrected bytes handed to a target of the caller's and not yet written: the
     // page reads no further slice for the worker while as many are pending, so that
