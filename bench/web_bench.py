@@ -34,8 +34,8 @@ count. One warm-up of each, then --runs alternating runs; each run starts from a
 freshly loaded page. Prints per engine the median, lowest and highest of each, and
 the page-to-floor ratio of the medians; fails when a ratio is above MAX_RATIO, a
 freeze is longer than MAX_FREEZE_MS, removing the result gives back less than
-MIN_GIVEN_BACK of its size (chromium), or the results made and removed leave a
-result's size behind (only with the real core: a page built with the fake core
+MIN_GIVEN_BACK of its size (chromium), or the results made and removed leave
+KEPT_RESULTS results' size behind (only with the real core: a page built with the fake core
 prints its figures but no verdict).
 """
 
@@ -59,9 +59,13 @@ MAX_RATIO = 1.25
 MAX_FREEZE_MS = 200
 # Removing a result gives back at least this share of its size (where the driver can
 # ask for a collection); and after MORE_RESULTS more results made and removed, the
-# browser holds less than one result's size more than before the first.
+# browser holds less than KEPT_RESULTS results' size more than before the first.
+# Kept results would add up to MORE_RESULTS + 1 of them; an engine's allocator may
+# keep up to about one result's size of freed memory (and the buffers made to set
+# the collector off) for a while before giving it to the system.
 MIN_GIVEN_BACK = 0.9
 MORE_RESULTS = 3
+KEPT_RESULTS = 2
 # How long an engine whose driver cannot ask for a garbage collection is given to
 # collect before its memory is measured, and what it is given to collect: the page
 # makes and drops short-lived buffers, as a page in use does, so that the engine's
@@ -334,7 +338,7 @@ def bench_engine(name, args, page_url, matrix, big, size):
           f"{mib(memory[2]):.0f} MiB after removing it: {mib(given_back):.0f} MiB given back "
           f"(target at least {MIN_GIVEN_BACK:.0%} of the result's {mib(size):.0f} MiB); "
           f"{mib(memory[3]):.0f} MiB after {MORE_RESULTS} more made and removed (target below "
-          f"{mib(memory[0] + size):.0f})")
+          f"{mib(memory[0] + KEPT_RESULTS * size):.0f})")
     failed = []
     if core == "real":
         if ratio > MAX_RATIO:
@@ -345,7 +349,7 @@ def bench_engine(name, args, page_url, matrix, big, size):
         # ran; the results made and removed after it tell there.
         if name == "chromium" and given_back < MIN_GIVEN_BACK * size:
             failed.append(f"{name}: removing the result gave back {mib(given_back):.0f} MiB")
-        if memory[3] >= memory[0] + size:
+        if memory[3] >= memory[0] + KEPT_RESULTS * size:
             failed.append(f"{name}: {MORE_RESULTS + 1} results made and removed left "
                           f"{mib(memory[3] - memory[0]):.0f} MiB behind")
     return failed
