@@ -206,9 +206,8 @@ void add_correct_command(CLI::App& app, int& exit_status) {
         "was); the next file is corrected all the same. A call none of whose files is "
         "corrected: one that would write over one of its own inputs (the matrix included) or "
         "write one path for two files. Exit status: 0 all corrected, 1 a file failed, 2 wrong "
-        "usage; after Ctrl-C, SIGTERM or SIGHUP (unless started ignored) or when standard "
-        "output is closed, the files not begun are named and the program ends by that "
-        "signal.");
+        "usage; " +
+        std::string(kCorrectStopHelp));
     command->callback([options, &exit_status] { exit_status = run_correct(*options); });
 }
 

@@ -12,7 +12,14 @@
 // alike, by a console control handler; the program then ends with the status a
 // Ctrl-C gives.
 
+#include <string_view>
+
 namespace kalvenor::cli {
+
+// What stops a correction on this platform and how the program then ends, as the
+// help says it: in the program's footer, and in the correct command's.
+extern const std::string_view kStopHelp;
+extern const std::string_view kCorrectStopHelp;
 
 struct Interrupted {};
 

@@ -5,6 +5,13 @@
 
 namespace kalvenor::cli {
 
+const std::string_view kStopHelp =
+    "a correction stopped by Ctrl-C, SIGTERM or SIGHUP ends the program by that signal (a "
+    "shell shows 130, 143 or 129).";
+const std::string_view kCorrectStopHelp =
+    "after Ctrl-C, SIGTERM or SIGHUP (unless started ignored) or when standard output is "
+    "closed, the files not begun are named and the program ends by that signal.";
+
 namespace {
 
 // The signals the guard notes, and the one it turns into a failed write.

@@ -7,6 +7,13 @@
 
 namespace kalvenor::cli {
 
+const std::string_view kStopHelp =
+    "a correction stopped by Ctrl-C, Ctrl-Break or its console window closing ends the "
+    "program as Ctrl-C does (status 0xC000013A, which cmd shows as -1073741510).";
+const std::string_view kCorrectStopHelp =
+    "after Ctrl-C or Ctrl-Break, or when the console window closes, the files not begun are "
+    "named and the program ends as Ctrl-C does (status 0xC000013A).";
+
 namespace {
 
 // The exit status of a console program that Ctrl-C or Ctrl-Break ended.

@@ -1,8 +1,10 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "cli/commands.hpp"
+#include "cli/interrupt_guard.hpp"
 #include "cli/program_arguments.hpp"
 #include "runtime/visible_text.hpp"
 
@@ -37,8 +39,8 @@ int main(int raw_argc, char** raw_argv) {
     app.set_version_flag("--version", std::string(kProgram) + " " + KALVENOR_VERSION);
     app.footer(
         "Exit status: 0 all done, 1 a file failed (or, for info, would be refused), 2 wrong "
-        "usage; a correction stopped by Ctrl-C, SIGTERM or SIGHUP ends the program by that "
-        "signal (a shell shows 130, 143 or 129).");
+        "usage; " +
+        std::string(kalvenor::cli::kStopHelp));
 
     int exit_status = 0;
     kalvenor::cli::add_correct_command(app, exit_status);

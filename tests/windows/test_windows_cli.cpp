@@ -82,6 +82,16 @@ TEST_F(WindowsCli, TheInputIsNeverReplaced) {
     EXPECT_EQ(dir_.names(), (std::set<std::string>{"a.bin", "a_UniCorr.BIN", "m.csv"}));
 }
 
+// The help tells how a console stops a correction, not of signals Windows has not got.
+TEST_F(WindowsCli, TheHelpNamesTheConsolesWaysOfStopping) {
+    for (const std::string args : {"--help", "correct --help"}) {
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.out.find("Ctrl-Break"), std::string::npos) << args << r.out;
+        EXPECT_EQ(r.out.find("SIGTERM"), std::string::npos) << args << r.out;
+    }
+}
+
 TEST_F(WindowsCli, ATargetAnotherProgramHoldsOpenIsNamedAndKeptAsItWas) {
     test::write_file(dir_ / "a_UniCorr.BIN", std::string("an earlier result"));
     test::HeldFile held(dir_ / "a_UniCorr.BIN", test::kNoSharing);
