@@ -35,8 +35,8 @@ freshly loaded page. Prints per engine the median, lowest and highest of each, a
 the page-to-floor ratio of the medians; fails when a ratio is above MAX_RATIO, a
 freeze is longer than MAX_FREEZE_MS, removing the result gives back less than
 MIN_GIVEN_BACK of its size (chromium), or the results made and removed leave
-KEPT_RESULTS results' size behind (only with the real core: a page built with the fake core
-prints its figures but no verdict).
+KEPT_RESULTS results' size behind (only with the real core: a page built with the
+fake core prints its figures but no verdict).
 """
 
 import argparse
@@ -252,6 +252,9 @@ def bench_engine(name, args, page_url, matrix, big, size):
                 driver.execute_script(PROVOKE_GC, GC_WAIT_S // 2)
                 time.sleep(GC_WAIT_S)
 
+        def page_failed():
+            sys.exit(f"web_bench: the page failed in {name}: " + find("#results .result").text)
+
         def time_page(memory=None):
             fresh_page()
             find("#matrix-file").send_keys(matrix)
@@ -269,7 +272,7 @@ def bench_engine(name, args, page_url, matrix, big, size):
             find("#bin-files").send_keys(big)
             page = WebDriverWait(driver, 600, 0.02).until(lambda d: d.execute_script("return window.benchPage"))
             if page["ms"] < 0:
-                sys.exit(f"web_bench: the page failed in {name}: " + find("#results .result").text)
+                page_failed()
             if memory is not None:
                 collect_garbage()
                 memory.append(process_tree_rss(root))
@@ -279,14 +282,16 @@ def bench_engine(name, args, page_url, matrix, big, size):
                 # More results made and removed on the same page: what removing
                 # leaves behind adds up (an engine that collects late cannot hide a
                 # result kept for good).
+                ended = "#results a.corrected, #results .result[data-state=failed]"
                 for _ in range(MORE_RESULTS):
                     find("#bin-files").send_keys(big)
                     WebDriverWait(driver, 600, 0.05).until(lambda d: d.find_elements(
-                        By.CSS_SELECTOR, "#results .keep-here, #results a.corrected"))
+                        By.CSS_SELECTOR, "#results .keep-here, " + ended))
                     for keep in driver.find_elements(By.CSS_SELECTOR, "#results .keep-here"):
                         keep.click()
-                    WebDriverWait(driver, 600, 0.05).until(lambda d: d.find_elements(
-                        By.CSS_SELECTOR, "#results a.corrected"))
+                    WebDriverWait(driver, 600, 0.05).until(lambda d: d.find_elements(By.CSS_SELECTOR, ended))
+                    if not driver.find_elements(By.CSS_SELECTOR, "#results a.corrected"):
+                        page_failed()
                     find("#results .result button.remove").click()
                 collect_garbage()
                 memory.append(process_tree_rss(root))
