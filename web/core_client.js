@@ -4,7 +4,7 @@
 // asks for, each transferred to it: every engine lets the page read a File it was
 // given, not every engine lets a worker read one (WebKit's workers get
 // NotReadableError). The core's WebAssembly is compiled once, from the bytes the page
-// carries, and every worker gets the compiled module with its job, so no worker
+// carries, and every worker gets the compiled module before its job, so no worker
 // decodes, compiles or fetches anything. The messages are those of web/types.js.
 const CoreClient = (() => {
     const Types = KalvenorTypes;
@@ -43,6 +43,11 @@ const CoreClient = (() => {
     // the pass never runs far ahead of a slow disc.
     const MOST_PENDING_WRITES = 2;
 
+    const NOTHING_MADE = { corrected: null, tables: { report: null, factors: null } };
+
+    // How long after a correction ends the worker for the next job is started.
+    const READY_AFTER_RESULT_MS = 1000;
+
     function bytes_of_base64(text) {
         const binary = atob(text);
         const bytes = new Uint8Array(binary.length);
@@ -68,11 +73,47 @@ const CoreClient = (() => {
             return compiled;
         }
 
-        function new_worker() {
+        // A worker started, and its core made, before there is a job for it: a job
+        // takes it and begins at once, where a new worker would first load its script
+        // and make its core (some 60 to 80 ms in chromium here). Each job still has a
+        // worker of its own, ended with it; the next is started when a job ends, or a
+        // while after a correction ends, so as not to compete with the page showing
+        // its result.
+        // A worker that failed before its job (its script refused, say) is not given
+        // one: a new worker tells the job's caller why.
+        let ready = null;  // { worker, failed }
+        let ready_timer = 0;
+
+        function start_worker(module) {
             if (!worker_url) {
                 worker_url = URL.createObjectURL(new Blob([worker_source], { type: "text/javascript" }));
             }
-            return new Worker(worker_url);
+            const worker = new Worker(worker_url);
+            /** @type {CoreMessage} */
+            const core = { type: "core", module };
+            worker.postMessage(core);
+            return worker;
+        }
+
+        function take_worker(module) {
+            const taken = ready;
+            ready = null;
+            if (taken && !taken.failed) return taken.worker;
+            if (taken) taken.worker.terminate();
+            return start_worker(module);
+        }
+
+        function get_one_ready(module, delay_ms) {
+            clearTimeout(ready_timer);
+            ready_timer = setTimeout(() => {
+                if (ready) return;
+                const waiting = { worker: start_worker(module), failed: false };
+                waiting.worker.onerror = (e) => {
+                    e.preventDefault();
+                    waiting.failed = true;
+                };
+                ready = waiting;
+            }, delay_ms);
         }
 
         // Runs `job` in a worker of its own. Resolves with the worker's last message
@@ -92,7 +133,11 @@ const CoreClient = (() => {
                 const finish = (settle) => {
                     if (settled) return;
                     settled = true;
-                    if (worker) worker.terminate();
+                    if (worker) {
+                        worker.terminate();
+                        const delay_ms = job.type === "correct" ? READY_AFTER_RESULT_MS : 0;
+                        compiled_module().then((module) => get_one_ready(module, delay_ms), () => {});
+                    }
                     if (signal) signal.removeEventListener("abort", on_abort);
                     settle();
                 };
@@ -124,7 +169,7 @@ const CoreClient = (() => {
 
                 compiled_module().then((module) => {
                     if (settled) return;
-                    worker = new_worker();
+                    worker = take_worker(module);
                     worker.onmessage = (e) => {
                         const m = e.data;
                         if (m.type === "progress") {
@@ -146,7 +191,7 @@ const CoreClient = (() => {
                         e.preventDefault();
                         fatal(e.message || "its worker failed");
                     };
-                    worker.postMessage({ ...job, module });
+                    worker.postMessage(job);
                     // Each slice is read as soon as it is asked for (the worker asks
                     // for several at a time) and sent in the order asked.
                     let sent = Promise.resolve();
@@ -189,7 +234,8 @@ const CoreClient = (() => {
          * and resolves with where the corrected bytes go ({ write(bytes) } that
          * resolves once written; `corrected` is then null) or null to keep them in
          * `corrected`.
-         * @returns {Promise<{ result: CorrectionResult, corrected: Blob|null }>}
+         * @returns {Promise<{ result: CorrectionResult, corrected: Blob|null,
+         *                    tables: { report: Blob|null, factors: Blob|null } }>}
          */
         async function correct(file, { matrix, statistics, factors, decimal_separator, signal, on_progress,
                                        ask_target }) {
@@ -207,10 +253,10 @@ const CoreClient = (() => {
             };
             const m = await run_job(job, { signal, on_progress, file, ask_target });
             if (m.type === "write-failed") {
-                return { result: Types.correctionFailed(SaveTarget.write_failed(m.error), "file"), corrected: null };
+                return { result: Types.correctionFailed(SaveTarget.write_failed(m.error), "file"), ...NOTHING_MADE };
             }
-            if (m.type === "correction") return { result: m.result, corrected: m.corrected };
-            return { result: Types.correctionFailed(failure_text(m.message)), corrected: null };
+            if (m.type === "correction") return { result: m.result, corrected: m.corrected, tables: m.tables };
+            return { result: Types.correctionFailed(failure_text(m.message)), ...NOTHING_MADE };
         }
 
         /**

@@ -133,12 +133,11 @@ const FileCard = (() => {
                     try {
                         await this.target.close();
                     } catch (e) {
-                        ended = { result: KalvenorTypes.correctionFailed(SaveTarget.write_failed(e), "file"),
-                                  corrected: null };
+                        ended = { result: KalvenorTypes.correctionFailed(SaveTarget.write_failed(e), "file") };
                     }
                 }
             }
-            if (!this.removed) this.show(ended.result, ended.corrected);
+            if (!this.removed) this.show(ended);
         }
 
         // Asks where the corrected file of a large data file goes, once its name is
@@ -224,8 +223,8 @@ const FileCard = (() => {
             button.textContent = shown ? "Shown in the pictures" : "Show in the pictures";
         }
 
-        /** @param {CorrectionResult} r */
-        show(r, corrected) {
+        // What the correction ended with: its result, and, when done, the files made.
+        show({ result: r, corrected, tables }) {
             if (r.state === "failed") {
                 this.fail(r.error, r.errorOrigin);
                 return;
@@ -244,12 +243,10 @@ const FileCard = (() => {
                 ? el("p", { class: "saved", text: "Corrected file: saved as " + this.target.name + ", where you chose." })
                 : this.link("corrected", r.correctedName, corrected, "Corrected file")];
             if (this.asked.statistics) {
-                links.push(this.link("report", r.reportName, new Blob([r.report], { type: "text/csv" }),
-                                     "Statistics report"));
+                links.push(this.link("report", r.reportName, tables.report, "Statistics report"));
             }
             if (this.asked.factors) {
-                links.push(this.link("factors", r.factorsName, new Blob([r.factors], { type: "text/csv" }),
-                                     "Factors table"));
+                links.push(this.link("factors", r.factorsName, tables.factors, "Factors table"));
             }
             parts.push(el("div", { class: "downloads" }, links));
             if (r.discs.length || r.statistics) {

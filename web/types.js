@@ -235,11 +235,17 @@
  */
 
 /**
+ * Page to worker, first: make the core, before or while its job comes.
+ * @typedef {Object} CoreMessage
+ * @property {"core"} type
+ * @property {WebAssembly.Module|null} module   the core, compiled once by the page
+ *                                              (null: the worker has a stand-in)
+ */
+
+/**
  * Page to worker: read a matrix file.
  * @typedef {Object} MatrixJob
  * @property {"matrix"} type
- * @property {WebAssembly.Module|null} module   the core, compiled once by the page
- *                                              (null: the worker has a stand-in)
  * @property {Uint8Array} bytes
  * @property {string} decimalSeparator
  * @property {string} name
@@ -250,7 +256,6 @@
  * that the engine has compiled the pass's code well before the first file.
  * @typedef {Object} WarmUpJob
  * @property {"warm-up"} type
- * @property {WebAssembly.Module|null} module
  */
 
 /**
@@ -264,7 +269,6 @@
  * Page to worker: correct one data file.
  * @typedef {Object} CorrectionJob
  * @property {"correct"} type
- * @property {WebAssembly.Module|null} module
  * @property {string} name
  * @property {number} size         the data file's size in bytes
  * @property {number} sliceBytes   how many bytes to ask for at a time
@@ -324,6 +328,9 @@
  * @property {CorrectionResult} result
  * @property {Blob|null} corrected    done: the corrected file (null when it went to
  *                                    the page in OutputMessages)
+ * @property {{ report: Blob|null, factors: Blob|null }} tables   done: the result's
+ *                                    report and factors table as files (text/csv), those
+ *                                    asked for
  */
 
 /**

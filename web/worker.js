@@ -1,9 +1,10 @@
 // The page's worker: runs one job of the core (read a matrix, or correct one file)
 // off the page's thread, with the core the page compiled once and sent along. The
-// messages are the types MatrixJob, CorrectionJob, WarmUpJob and SliceMessage in,
-// SliceRequest, ProgressMessage, MatrixMessage, CorrectionMessage, WarmedMessage and
-// FatalMessage out (web/types.js). types.js, the core's script and core_api.js come
-// before this one in the same Blob, so `KalvenorCore` is a global here.
+// messages are the types CoreMessage first, then MatrixJob, CorrectionJob, WarmUpJob
+// and SliceMessage in, SliceRequest, ProgressMessage, MatrixMessage,
+// CorrectionMessage, WarmedMessage and FatalMessage out (web/types.js). types.js,
+// the core's script and core_api.js come before this one in the same Blob, so
+// `KalvenorCore` is a global here.
 //
 // The worker never reads the data file itself: not every engine lets a worker read
 // a File the page posted (WebKit's reads end in NotReadableError), while every
@@ -160,6 +161,12 @@ function fed_file(size, slice_bytes, ahead, on_arrival) {
     return { read, arrived, hold, release };
 }
 
+// A table of the result as a file, made here rather than on the page: in Blink a
+// new Blob waits for the browser, which may be busy with the corrected file's bytes.
+function csv_file(text) {
+    return new Blob([text], { type: "text/csv" });
+}
+
 /** @param {CorrectionJob} job */
 function correct(core, job) {
     const out = collector(job.outputSliceBytes);
@@ -174,7 +181,12 @@ function correct(core, job) {
     const settle = () => {
         if (pass.state === "waiting") return;
         self.onmessage = null;
-        self.postMessage({ type: "correction", result: pass, corrected: pass.state === "done" ? out.blob() : null });
+        const done = pass.state === "done";
+        /** @type {CorrectionMessage} */
+        const m = { type: "correction", result: pass, corrected: done ? out.blob() : null,
+                    tables: { report: done && job.statistics ? csv_file(pass.report) : null,
+                              factors: done && job.factors ? csv_file(pass.factors) : null } };
+        self.postMessage(m);
     };
     self.onmessage = (event) => {
         /** @type {SliceMessage|TargetMessage} */
@@ -212,10 +224,19 @@ function correct(core, job) {
     settle();
 }
 
+// The core, being made from the module of the CoreMessage that comes first.
+let made = null;
+
 self.onmessage = async (event) => {
+    /** @type {CoreMessage|MatrixJob|CorrectionJob|WarmUpJob} */
     const job = event.data;
+    if (job.type === "core") {
+        made = KalvenorCore.create({ module: job.module });
+        made.catch(() => {});  // told with the job
+        return;
+    }
     try {
-        const core = await KalvenorCore.create({ module: job.module });
+        const core = await made;
         if (job.type === "matrix") {
             self.postMessage({ type: "matrix", result: core.readMatrix(job.bytes, job.decimalSeparator, job.name) });
         } else if (job.type === "correct") {
