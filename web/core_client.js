@@ -45,7 +45,9 @@ const CoreClient = (() => {
 
     const NOTHING_MADE = { corrected: null, tables: { report: null, factors: null } };
 
-    // How long after a correction ends the worker for the next job is started.
+    // Whether a worker is started before its job (see create()), and how long after
+    // a correction ends the worker for the next job is started.
+    const KEEP_A_WORKER_READY = BLINK;
     const READY_AFTER_RESULT_MS = 1000;
 
     function bytes_of_base64(text) {
@@ -73,12 +75,15 @@ const CoreClient = (() => {
             return compiled;
         }
 
-        // A worker started, and its core made, before there is a job for it: a job
-        // takes it and begins at once, where a new worker would first load its script
-        // and make its core (some 60 to 80 ms in chromium here). Each job still has a
-        // worker of its own, ended with it; the next is started when a job ends, or a
-        // while after a correction ends, so as not to compete with the page showing
-        // its result.
+        // In Blink, a worker started, and its core made, before there is a job for
+        // it: a job takes it and begins at once, where a new worker would first load
+        // its script and make its core (some 60 to 80 ms in chromium here; the 256 MiB
+        // pass took 0.2 to 0.36 s less). Each job still has a worker of its own,
+        // ended with it; the next is started when a job ends, or a while after a
+        // correction ends, so as not to compete with the page showing its result. In
+        // WebKitGTK a worker kept ready made the page's longest freeze during the
+        // pass longer (median of 5: 180 ms against 95), so there, and in Gecko, where
+        // it made no difference that outlasted the scatter, each job starts its own.
         // A worker that failed before its job (its script refused, say) is not given
         // one: a new worker tells the job's caller why.
         let ready = null;  // { worker, failed }
@@ -104,6 +109,7 @@ const CoreClient = (() => {
         }
 
         function get_one_ready(module, delay_ms) {
+            if (!KEEP_A_WORKER_READY) return;
             clearTimeout(ready_timer);
             ready_timer = setTimeout(() => {
                 if (ready) return;
