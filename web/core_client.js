@@ -136,6 +136,7 @@ const CoreClient = (() => {
                 }
                 let worker = null;
                 let settled = false;
+                let discs = null;  // a correction's discs, sent before its result
                 const finish = (settle) => {
                     if (settled) return;
                     settled = true;
@@ -189,8 +190,10 @@ const CoreClient = (() => {
                             }, (e) => fatal(String((e && e.message) || e)));
                         } else if (m.type === "output") {
                             write(m.bytes);
+                        } else if (m.type === "discs") {
+                            discs = m.discs;
                         } else {
-                            writing.then(() => finish(() => resolve(m)));
+                            writing.then(() => finish(() => resolve(discs ? { ...m, discs } : m)));
                         }
                     };
                     worker.onerror = (e) => {
@@ -261,7 +264,10 @@ const CoreClient = (() => {
             if (m.type === "write-failed") {
                 return { result: Types.correctionFailed(SaveTarget.write_failed(m.error), "file"), ...NOTHING_MADE };
             }
-            if (m.type === "correction") return { result: m.result, corrected: m.corrected, tables: m.tables };
+            if (m.type === "correction") {
+                const result = m.discs ? { ...m.result, discs: m.discs } : m.result;
+                return { result, corrected: m.corrected, tables: m.tables };
+            }
             return { result: Types.correctionFailed(failure_text(m.message)), ...NOTHING_MADE };
         }
 

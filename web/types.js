@@ -322,6 +322,14 @@
  */
 
 /**
+ * Worker to page, before a CorrectionMessage whose result has discs: the discs, which
+ * the result then leaves out.
+ * @typedef {Object} DiscsMessage
+ * @property {"discs"} type
+ * @property {DiscPicture[]} discs
+ */
+
+/**
  * Worker to page: the correction job's result.
  * @typedef {Object} CorrectionMessage
  * @property {"correction"} type

@@ -1,7 +1,7 @@
 // The page's worker: runs one job of the core (read a matrix, or correct one file)
 // off the page's thread, with the core the page compiled once and sent along. The
 // messages are the types CoreMessage first, then MatrixJob, CorrectionJob, WarmUpJob
-// and SliceMessage in, SliceRequest, ProgressMessage, MatrixMessage,
+// and SliceMessage in, SliceRequest, ProgressMessage, MatrixMessage, DiscsMessage,
 // CorrectionMessage, WarmedMessage and FatalMessage out (web/types.js). types.js,
 // the core's script and core_api.js come before this one in the same Blob, so
 // `KalvenorCore` is a global here.
@@ -182,8 +182,19 @@ function correct(core, job) {
         if (pass.state === "waiting") return;
         self.onmessage = null;
         const done = pass.state === "done";
+        // The page takes each message in as one task of its thread, and a large
+        // file's discs are most of its result (3,770 of them for 256 MiB): they go
+        // in a message of their own, before the rest, so that the page's thread can
+        // answer between the two.
+        let result = pass;
+        if (done && pass.discs.length > 0) {
+            /** @type {DiscsMessage} */
+            const discs = { type: "discs", discs: pass.discs };
+            self.postMessage(discs);
+            result = { ...pass, discs: [] };
+        }
         /** @type {CorrectionMessage} */
-        const m = { type: "correction", result: pass, corrected: done ? out.blob() : null,
+        const m = { type: "correction", result, corrected: done ? out.blob() : null,
                     tables: { report: done && job.statistics ? csv_file(pass.report) : null,
                               factors: done && job.factors ? csv_file(pass.factors) : null } };
         self.postMessage(m);
