@@ -8,28 +8,16 @@
 #include <cstdio>
 
 #include "cli/program_arguments.hpp"
+#include "runtime/wide_text.hpp"
 
 namespace kalvenor::cli {
-
-namespace {
-
-std::string utf8_of(const wchar_t* wide) {
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return {};
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
-    text.pop_back();  // the closing zero
-    return text;
-}
-
-}  // namespace
 
 ProgramArguments::ProgramArguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (wide != nullptr) {
         for (int i = 0; i < count; ++i)
-            text_.push_back(utf8_of(wide[i]));
+            text_.push_back(utf8_from_wide(wide[i]));
         ::LocalFree(wide);
     } else {
         text_.assign(argv, argv + argc);  // as the C library gave them

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/title_rule.hpp"
-#include "app/win32/wide_text.hpp"
+#include "runtime/wide_text.hpp"
 
 namespace kalvenor::app::win32 {
 

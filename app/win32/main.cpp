@@ -10,12 +10,13 @@
 
 #include "app/win32/application_title.hpp"
 #include "app/win32/main_form.hpp"
-#include "app/win32/wide_text.hpp"
 #include "app/win32/win32_services.hpp"
 #include "app/win32/window_log.hpp"
+#include "runtime/wide_text.hpp"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     using namespace kalvenor::app::win32;
+    using kalvenor::wide_from_utf8;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 

@@ -6,10 +6,10 @@
 
 #include "app/form_layout.hpp"
 #include "app/win32/application_title.hpp"
-#include "app/win32/wide_text.hpp"
 #include "app/win32/win32_texts.hpp"
 #include "app/window_commands.hpp"
 #include "app/window_texts.hpp"
+#include "runtime/wide_text.hpp"
 
 namespace kalvenor::app::win32 {
 

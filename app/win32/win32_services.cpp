@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/win32/wide_text.hpp"
 #include "app/win32/win32_texts.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/wide_text.hpp"
 
 namespace kalvenor::app::win32 {
 

@@ -6,13 +6,15 @@
 #include <stdlib.h>
 
 #include "app/win32/application_title.hpp"
-#include "app/win32/wide_text.hpp"
 #include "app/win32/window_log.hpp"
+#include "runtime/wide_text.hpp"
 #include "tests/support/files.hpp"
 
 namespace {
 
 using namespace kalvenor::app::win32;
+using kalvenor::utf8_from_wide;
+using kalvenor::wide_from_utf8;
 
 TEST(WideText, NamesBeyondAsciiRoundTrip) {
     const std::string utf8 = "C:\\Daten\\\xC3\xA9t\xC3\xA9 \xCE\xA9mega \xF0\x9F\x98\x80.bin";

@@ -6,21 +6,13 @@
 #include <vector>
 
 #include "runtime/path_text.hpp"
+#include "runtime/wide_text.hpp"
 #include "tests/support/command_line.hpp"
 #include "tests/support/files.hpp"
 
 namespace kalvenor::test {
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-    return text;
-}
 
 // An inheritable handle that writes `path` from its start.
 HANDLE output_handle(const fs::path& path) {
@@ -45,7 +37,7 @@ std::wstring environment_block(const std::string& env) {
     ::FreeEnvironmentStringsW(const_cast<wchar_t*>(own));
     std::istringstream words(env);
     for (std::string word; words >> word;) {
-        const std::wstring setting = wide(word);
+        const std::wstring setting = wide_from_utf8(word);
         const std::wstring name = setting.substr(0, setting.find(L'=') + 1);
         std::erase_if(settings, [&](const std::wstring& s) { return s.starts_with(name); });
         settings.push_back(setting);
@@ -80,7 +72,7 @@ CliRun run_cli(const std::string& args, const std::filesystem::path& folder, con
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = out_handle;
     startup.hStdError = err_handle;
-    std::wstring command = wide(quoted(cli_path()) + " " + args);
+    std::wstring command = wide_from_utf8(quoted(cli_path()) + " " + args);
     std::wstring environment = environment_block(env);
     PROCESS_INFORMATION process{};
     const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,

@@ -1,11 +1,11 @@
-#include "app/win32/wide_text.hpp"
-
 #include <windows.h>
 
 #include <climits>
 #include <stdexcept>
 
-namespace kalvenor::app::win32 {
+#include "runtime/wide_text.hpp"
+
+namespace kalvenor {
 
 namespace {
 
@@ -34,4 +34,4 @@ std::string utf8_from_wide(std::wstring_view wide) {
     return utf8;
 }
 
-}  // namespace kalvenor::app::win32
+}  // namespace kalvenor
