@@ -136,7 +136,7 @@ const CoreClient = (() => {
                 }
                 let worker = null;
                 let settled = false;
-                let discs = null;  // a correction's discs, sent before its result
+                let discs = null;  // a correction's discs, sent before its result and put back in it
                 const finish = (settle) => {
                     if (settled) return;
                     settled = true;
@@ -193,7 +193,8 @@ const CoreClient = (() => {
                         } else if (m.type === "discs") {
                             discs = m.discs;
                         } else {
-                            writing.then(() => finish(() => resolve(discs ? { ...m, discs } : m)));
+                            const last = discs ? { ...m, result: { ...m.result, discs } } : m;
+                            writing.then(() => finish(() => resolve(last)));
                         }
                     };
                     worker.onerror = (e) => {
@@ -264,10 +265,7 @@ const CoreClient = (() => {
             if (m.type === "write-failed") {
                 return { result: Types.correctionFailed(SaveTarget.write_failed(m.error), "file"), ...NOTHING_MADE };
             }
-            if (m.type === "correction") {
-                const result = m.discs ? { ...m.result, discs: m.discs } : m.result;
-                return { result, corrected: m.corrected, tables: m.tables };
-            }
+            if (m.type === "correction") return { result: m.result, corrected: m.corrected, tables: m.tables };
             return { result: Types.correctionFailed(failure_text(m.message)), ...NOTHING_MADE };
         }
 
