@@ -48,6 +48,7 @@ PAGE_SCRIPTS = [
     "error_hints.js",
     "downloads.js",
     "save_target.js",
+    "file_slices.js",
     "core_client.js",
     "settings.js",
     "matrix_panel.js",

@@ -137,9 +137,11 @@ const CoreClient = (() => {
                 let worker = null;
                 let settled = false;
                 let discs = null;  // a correction's discs, sent before its result and put back in it
+                const slices = file ? FileSlices.open(file) : null;
                 const finish = (settle) => {
                     if (settled) return;
                     settled = true;
+                    if (slices) slices.close();
                     if (worker) {
                         worker.terminate();
                         const delay_ms = job.type === "correct" ? READY_AFTER_RESULT_MS : 0;
@@ -182,7 +184,9 @@ const CoreClient = (() => {
                         if (m.type === "progress") {
                             if (on_progress && !settled) on_progress(m.done, m.total);
                         } else if (m.type === "slice-request") {
-                            if (file) serve_slice(m);
+                            if (slices) serve_slice(m);
+                        } else if (m.type === "spent-slice") {
+                            if (slices) slices.give_back(m.bytes);
                         } else if (m.type === "outputs") {
                             Promise.resolve(ask_target(m.names)).then((t) => {
                                 target = t || null;
@@ -202,11 +206,11 @@ const CoreClient = (() => {
                         fatal(e.message || "its worker failed");
                     };
                     worker.postMessage(job);
-                    // Each slice is read as soon as it is asked for (the worker asks
-                    // for several at a time) and sent in the order asked.
+                    // Each slice is read once it is asked for (the worker asks for
+                    // several at a time) and sent in the order asked.
                     let sent = Promise.resolve();
                     const serve_slice = (request) => {
-                        const read = read_slice(file, request);
+                        const read = slices.read(request);
                         sent = sent.then(() => read).then(async (m) => {
                             await has_room();
                             if (!settled) worker.postMessage(m, m.bytes ? [m.bytes] : []);
@@ -214,17 +218,6 @@ const CoreClient = (() => {
                     };
                 }, (e) => fatal(String((e && e.message) || e)));
             });
-        }
-
-        /** @returns {Promise<SliceMessage>} */
-        async function read_slice(file, { stream, offset, length }) {
-            try {
-                const bytes = await file.slice(offset, offset + length).arrayBuffer();
-                if (bytes.byteLength !== length) throw new Error("the file is shorter than it was");
-                return { type: "slice", stream, offset, length, bytes, error: null };
-            } catch (e) {
-                return { type: "slice", stream, offset, length, bytes: null, error: String((e && e.message) || e) };
-            }
         }
 
         /**

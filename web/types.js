@@ -230,8 +230,16 @@
  * @property {number} stream
  * @property {number} offset
  * @property {number} length
- * @property {ArrayBuffer|null} bytes
+ * @property {ArrayBuffer|null} bytes   the slice is its first `length` bytes
  * @property {string|null} error
+ */
+
+/**
+ * Worker to page: the buffer of a slice the pass is through, given back
+ * (transferred) to be read into again.
+ * @typedef {Object} SpentSliceMessage
+ * @property {"spent-slice"} type
+ * @property {ArrayBuffer} bytes
  */
 
 /**

@@ -1,10 +1,10 @@
 // The page's worker: runs one job of the core (read a matrix, or correct one file)
 // off the page's thread, with the core the page compiled once and sent along. The
 // messages are the types CoreMessage first, then MatrixJob, CorrectionJob, WarmUpJob
-// and SliceMessage in, SliceRequest, ProgressMessage, MatrixMessage, DiscsMessage,
-// CorrectionMessage, WarmedMessage and FatalMessage out (web/types.js). types.js,
-// the core's script and core_api.js come before this one in the same Blob, so
-// `KalvenorCore` is a global here.
+// and SliceMessage in, SliceRequest, SpentSliceMessage, ProgressMessage,
+// MatrixMessage, DiscsMessage, CorrectionMessage, WarmedMessage and FatalMessage out
+// (web/types.js). types.js, the core's script and core_api.js come before this one
+// in the same Blob, so `KalvenorCore` is a global here.
 //
 // The worker never reads the data file itself: not every engine lets a worker read
 // a File the page posted (WebKit's reads end in NotReadableError), while every
@@ -74,6 +74,13 @@ function fed_file(size, slice_bytes, ahead, on_arrival) {
     let failure = null;   // the page could not read the file
     let on_hold = false;  // the pass waits for word from the page (release())
 
+    // The page reads into the buffer again.
+    function give_back({ bytes }) {
+        /** @type {SpentSliceMessage} */
+        const spent = { type: "spent-slice", bytes: bytes.buffer };
+        self.postMessage(spent, [bytes.buffer]);
+    }
+
     function ask_ahead() {
         while (asked + held.length < ahead && next_ask < size) {
             const length = Math.min(slice_bytes, size - next_ask);
@@ -93,7 +100,7 @@ function fed_file(size, slice_bytes, ahead, on_arrival) {
         asked_bytes -= m.length;
         if (m.error !== null) failure = m.error;
         else {
-            held.push({ offset: m.offset, bytes: new Uint8Array(m.bytes) });
+            held.push({ offset: m.offset, bytes: new Uint8Array(m.bytes, 0, m.length) });
             held.sort((a, b) => a.offset - b.offset);
         }
         if (waiting) {
@@ -110,14 +117,14 @@ function fed_file(size, slice_bytes, ahead, on_arrival) {
             waiting = true;
             return null;
         }
-        while (held.length > 0 && held[0].offset + held[0].bytes.length <= offset) held.shift();
+        while (held.length > 0 && held[0].offset + held[0].bytes.length <= offset) give_back(held.shift());
         ask_ahead();
         // Held or coming: the file from `low` to `next_ask`.
         const low = held.length > 0 ? held[0].offset : next_ask - asked_bytes;
         if (offset < low || offset >= next_ask) {
             // The pass jumped (it looks far ahead in a large disc group, and back).
             ++stream;
-            held.length = 0;
+            held.splice(0).forEach(give_back);
             asked = 0;
             asked_bytes = 0;
             next_ask = offset;

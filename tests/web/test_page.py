@@ -154,6 +154,7 @@ def make_data(folder):
         f.write(head)
     demo("large", os.path.join(folder, "big.bin"), "--size", "256M")
     make_warning_files(folder)
+    make_heavy_file(folder)
     make_matrix_files(folder, lines)
 
 
@@ -165,6 +166,31 @@ def records(data):
         out.append((offset, length))
         offset += length
     return out
+
+
+def make_heavy_file(folder, points=3000, least=18 << 20):
+    """heavy.bin: v3.bin's records with their data blocks grown to `points` points, up
+    to the first disc group's end past `least` bytes. Each disc group outgrows the
+    pass's 1 MiB buffer, so the pass looks ahead beyond it and comes back, across
+    the slices the page reads (in every engine's sizes)."""
+    with open(os.path.join(folder, "v3.bin"), "rb") as f:
+        data = f.read()
+    pattern = bytes(i % 251 for i in range(4 * points + 251))
+    out, key = bytearray(), None
+    for k, (offset, length) in enumerate(records(data)):
+        this = (data[offset + 34], data[offset + 208], data[offset + 33])  # run, set, position
+        if this != key and len(out) >= least:
+            break
+        key = this
+        header = bytearray(data[offset:offset + 272])
+        if struct.unpack_from("<H", header, 210)[0] == 0 or struct.unpack_from("<H", header, 6)[0] == 0:
+            out += data[offset:offset + length]
+            continue
+        struct.pack_into("<H", header, 2, 272 + 4 * points)  # the record's length
+        struct.pack_into("<H", header, 6, points)
+        out += header + pattern[k % 251:k % 251 + 4 * points]
+    with open(os.path.join(folder, "heavy.bin"), "wb") as f:
+        f.write(out)
 
 
 def make_warning_files(folder):
@@ -421,6 +447,7 @@ class SameResults(PageTest):
         (("v6.bin",), False, True, "."),
         (("v8.bin", "v3.bin"), True, True, ","),
         (("v7.bin", "v4.bin"), False, True, ","),
+        (("heavy.bin",), True, True, "."),
     ]
 
     def cli_outputs(self, files, statistics, factors, separator):
