@@ -141,21 +141,24 @@ const FileCard = (() => {
         }
 
         // Asks where the corrected file of a large data file goes, once its name is
-        // known; the pass waits meanwhile. Resolves with the file chosen, or null to
-        // keep it for its download link.
+        // known; the pass waits meanwhile. The question comes below the progress
+        // line, whose Cancel stays where it was: a click meant for it a moment after
+        // the pass started still lands on it. Resolves with the file chosen, or null
+        // to keep it for its download link.
         ask_where(names, size, running) {
             return new Promise((resolve) => {
                 const choose = el("button", { type: "button", class: "save-to-file", text: "Save to a file\u2026" });
                 const keep = el("button", { type: "button", class: "keep-here", text: "Keep it here to download" });
                 const said = el("p", { class: "hint", role: "status" });
-                this.body.replaceChildren(el("div", { class: "where" }, [
+                const where = el("div", { class: "where" }, [
                     el("p", { text: ASK_WHERE(size, names.correctedName) }),
-                    el("div", { class: "where-buttons" }, [choose, keep, this.cancel_button()]),
-                    said]));
+                    el("div", { class: "where-buttons" }, [choose, keep]),
+                    said]);
+                running[0].after(where);
                 this.set_state("running", "asks where to save the corrected file");
                 const go_on = (target) => {
                     this.target = target;
-                    this.body.replaceChildren(...running);
+                    where.remove();
                     this.set_state("running", "correcting");
                     resolve(target);
                 };

@@ -673,7 +673,7 @@ class SaveToFile(PageTest):
         with open(os.path.join(folder, "big_UniCorr.binx"), "rb") as f:
             expected = hashlib.sha256(f.read()).hexdigest()
         # (how it ends, the write that fails)
-        for end, fail_at in (("done", None), ("failed", 2), ("cancelled", None)):
+        for end, fail_at in (("done", None), ("failed", 2), ("cancelled", None), ("cancelled when asked", None)):
             with self.subTest(end=end):
                 self.open_page()
                 self.driver.execute_script(SAVE_PICKER, fail_at)
@@ -683,6 +683,13 @@ class SaveToFile(PageTest):
                 self.wait(lambda: self.find("#results").find_elements(By.CSS_SELECTOR, ".save-to-file"))
                 [card] = self.results()
                 self.assertIn("big_UniCorr.binx", self.text_of(card))
+                if end == "cancelled when asked":
+                    # The progress line's Cancel stays where it was below the question.
+                    card.find_element(By.CSS_SELECTOR, ".running-line .cancel").click()
+                    [card] = self.wait_settled(1)
+                    self.assertEqual(card.get_attribute("data-state"), "cancelled")
+                    self.assertIsNone(self.driver.execute_script("return saved.suggested"))
+                    continue
                 # A picker closed without a choice leaves the question as it was.
                 self.driver.execute_script("saved.closePicker = true")
                 card.find_element(By.CSS_SELECTOR, ".save-to-file").click()
