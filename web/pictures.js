@@ -203,6 +203,7 @@ const Pictures = (() => {
             const statistics = shown && shown.result.statistics;
             by_id("positions-section").hidden = !statistics;
             if (!statistics) {
+                Scenes.forget_waiting(by_id("positions-plot"));
                 by_id("report-table").replaceChildren();
                 return;
             }

@@ -115,6 +115,14 @@ const Scenes = (() => {
         seen.observe(canvas);
     }
 
+    // Lets go of a paint that waits for `canvas` (and of its scene): the picture is
+    // no longer to be shown.
+    function forget_waiting(canvas) {
+        if (!waiting.delete(canvas)) return;
+        seen.unobserve(canvas);
+        delete canvas.dataset.painting;
+    }
+
     function xml(text) {
         return String(text).replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
     }
@@ -188,5 +196,5 @@ const Scenes = (() => {
         return text.slice(0, n) + "\u2026";
     }
 
-    return { Scene, FONT, paint, paint_when_seen, svg_of, colour_at, css_rgb, text_width, fit_text };
+    return { Scene, FONT, paint, paint_when_seen, forget_waiting, svg_of, colour_at, css_rgb, text_width, fit_text };
 })();
