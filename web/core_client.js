@@ -1,9 +1,9 @@
 // The page's client of the core: each job runs in a worker of its own, off the
 // page's thread, and comes back as a promise; an AbortSignal cancels it by ending
 // its worker. A data file is read here, on the page's thread, in slices the worker
-// asks for, each transferred to it: every engine lets the page read a File it was
-// given, not every engine lets a worker read one (WebKit's workers get
-// NotReadableError). The core's WebAssembly is compiled once, from the bytes the page
+// asks for, each transferred to it (web/file_slices.js): every engine lets the page
+// read a File it was given, not every engine lets a worker read one (WebKit's
+// workers get NotReadableError). The core's WebAssembly is compiled once, from the bytes the page
 // carries, and every worker gets the compiled module before its job, so no worker
 // decodes, compiles or fetches anything. The messages are those of web/types.js.
 const CoreClient = (() => {
@@ -49,6 +49,11 @@ const CoreClient = (() => {
     // a correction ends the worker for the next job is started.
     const KEEP_A_WORKER_READY = BLINK;
     const READY_AFTER_RESULT_MS = 1000;
+    // The worker kept ready also makes the buffers the page reads the next file's
+    // first slices into: the system hands over a new buffer's memory page by page on
+    // its first use, which on the page's thread held it up for 80 to 210 ms early in
+    // a pass (reading 256 MiB into buffers used before: at most 17 ms).
+    const READY_SLICE_BUFFERS = FileSlices.GO_ROUND ? { count: FLOW.slicesAhead, bytes: FLOW.sliceBytes } : null;
 
     function bytes_of_base64(text) {
         const binary = atob(text);
@@ -89,13 +94,13 @@ const CoreClient = (() => {
         let ready = null;  // { worker, failed }
         let ready_timer = 0;
 
-        function start_worker(module) {
+        function start_worker(module, slice_buffers = null) {
             if (!worker_url) {
                 worker_url = URL.createObjectURL(new Blob([worker_source], { type: "text/javascript" }));
             }
             const worker = new Worker(worker_url);
             /** @type {CoreMessage} */
-            const core = { type: "core", module };
+            const core = { type: "core", module, sliceBuffers: slice_buffers };
             worker.postMessage(core);
             return worker;
         }
@@ -113,7 +118,7 @@ const CoreClient = (() => {
             clearTimeout(ready_timer);
             ready_timer = setTimeout(() => {
                 if (ready) return;
-                const waiting = { worker: start_worker(module), failed: false };
+                const waiting = { worker: start_worker(module, READY_SLICE_BUFFERS), failed: false };
                 waiting.worker.onerror = (e) => {
                     e.preventDefault();
                     waiting.failed = true;
@@ -252,6 +257,7 @@ const CoreClient = (() => {
                 statistics,
                 factors,
                 decimalSeparator: decimal_separator,
+                giveBackSlices: FileSlices.GO_ROUND,
                 askTarget: Boolean(ask_target),
             };
             const m = await run_job(job, { signal, on_progress, file, ask_target });

@@ -87,7 +87,7 @@ const FileSlices = (() => {
                 return read;
             },
             give_back(buffer) {
-                if (STREAMS) spare.push(buffer);
+                spare.push(buffer);
             },
             close() {
                 stop_stream();
@@ -96,5 +96,6 @@ const FileSlices = (() => {
         };
     }
 
-    return { open };
+    // Whether the worker is to give each slice's buffer back.
+    return { open, GO_ROUND: STREAMS };
 })();

@@ -248,6 +248,9 @@
  * @property {"core"} type
  * @property {WebAssembly.Module|null} module   the core, compiled once by the page
  *                                              (null: the worker has a stand-in)
+ * @property {{ count: number, bytes: number }|null} sliceBuffers   buffers for the
+ *     page to read a data file's slices into, made while the worker waits for its
+ *     job and given to the page (SpentSliceMessage) when a correction starts
  */
 
 /**
@@ -287,6 +290,8 @@
  * @property {boolean} statistics
  * @property {boolean} factors
  * @property {string} decimalSeparator
+ * @property {boolean} giveBackSlices   the page reads into the slices' buffers again
+ *                                 (SpentSliceMessage); elsewhere a slice is the worker's
  * @property {boolean} askTarget   the page says where the corrected bytes go once it
  *                                 knows the outputs' names (OutputsMessage, TargetMessage)
  */

@@ -63,8 +63,10 @@ function collector(slice_bytes) {
 // The data file as the page sends it: slices asked for in file order from where
 // the pass reads, at most `ahead` at a time (the pass works through one while the
 // page reads the next). `on_arrival` is called when a slice the pass waits for has
-// come.
-function fed_file(size, slice_bytes, ahead, on_arrival) {
+// come. With `give_back`, the page reads into a slice's buffer again once the pass
+// is through it; elsewhere the buffer goes with the worker, and not to the page's
+// own collector, which may run late.
+function fed_file(size, slice_bytes, ahead, give_back, on_arrival) {
     let stream = 0;       // the run of slices asked for; a jump starts another
     let next_ask = 0;     // the offset of the next slice to ask for
     let asked = 0;        // slices asked for and not come yet
@@ -74,11 +76,11 @@ function fed_file(size, slice_bytes, ahead, on_arrival) {
     let failure = null;   // the page could not read the file
     let on_hold = false;  // the pass waits for word from the page (release())
 
-    // The page reads into the buffer again.
-    function give_back({ bytes }) {
+    function spent({ bytes }) {
+        if (!give_back) return;
         /** @type {SpentSliceMessage} */
-        const spent = { type: "spent-slice", bytes: bytes.buffer };
-        self.postMessage(spent, [bytes.buffer]);
+        const m = { type: "spent-slice", bytes: bytes.buffer };
+        self.postMessage(m, [bytes.buffer]);
     }
 
     function ask_ahead() {
@@ -117,14 +119,14 @@ function fed_file(size, slice_bytes, ahead, on_arrival) {
             waiting = true;
             return null;
         }
-        while (held.length > 0 && held[0].offset + held[0].bytes.length <= offset) give_back(held.shift());
+        while (held.length > 0 && held[0].offset + held[0].bytes.length <= offset) spent(held.shift());
         ask_ahead();
         // Held or coming: the file from `low` to `next_ask`.
         const low = held.length > 0 ? held[0].offset : next_ask - asked_bytes;
         if (offset < low || offset >= next_ask) {
             // The pass jumped (it looks far ahead in a large disc group, and back).
             ++stream;
-            held.splice(0).forEach(give_back);
+            held.splice(0).forEach(spent);
             asked = 0;
             asked_bytes = 0;
             next_ask = offset;
@@ -176,10 +178,13 @@ function csv_file(text) {
 
 /** @param {CorrectionJob} job */
 function correct(core, job) {
+    if (job.giveBackSlices) {
+        for (const bytes of slice_buffers.splice(0)) self.postMessage({ type: "spent-slice", bytes }, [bytes]);
+    }
     const out = collector(job.outputSliceBytes);
     let last_progress = 0;
     let pass = null;
-    const file = fed_file(job.size, job.sliceBytes, job.slicesAhead, () => {
+    const file = fed_file(job.size, job.sliceBytes, job.slicesAhead, job.giveBackSlices, () => {
         // The core's calls are never made from inside its own: each resume is a
         // task of its own, after the message that brought the bytes.
         pass = pass.resume();
@@ -244,6 +249,18 @@ function correct(core, job) {
 
 // The core, being made from the module of the CoreMessage that comes first.
 let made = null;
+// Buffers for the page's slices of a data file (CoreMessage.sliceBuffers), made
+// and used once each, one in a task of its own, while no job has come.
+const slice_buffers = [];
+let job_came = false;
+
+function make_slice_buffers({ count, bytes }) {
+    if (job_came || slice_buffers.length >= count) return;
+    const buffer = new ArrayBuffer(bytes);
+    new Uint8Array(buffer).fill(1);  // each page of it used once, here
+    slice_buffers.push(buffer);
+    setTimeout(() => make_slice_buffers({ count, bytes }), 0);
+}
 
 self.onmessage = async (event) => {
     /** @type {CoreMessage|MatrixJob|CorrectionJob|WarmUpJob} */
@@ -251,8 +268,10 @@ self.onmessage = async (event) => {
     if (job.type === "core") {
         made = KalvenorCore.create({ module: job.module });
         made.catch(() => {});  // told with the job
+        if (job.sliceBuffers) made.then(() => make_slice_buffers(job.sliceBuffers), () => {});
         return;
     }
+    job_came = true;
     try {
         const core = await made;
         if (job.type === "matrix") {
