@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/interrupt_guard.hpp"
+#include "cli/program_arguments.hpp"
 
 namespace kalvenor::cli {
 
@@ -59,6 +60,7 @@ InterruptGuard::~InterruptGuard() {
         // Ends as Ctrl-C would have ended the program, after what was printed is out.
         std::cout.flush();
         std::cerr.flush();
+        restore_console_code_page();
         ::ExitProcess(kEndedByControlC);
     }
     if (guard_ended != nullptr) ::CloseHandle(guard_ended);

@@ -5,12 +5,34 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "cli/program_arguments.hpp"
 #include "runtime/wide_text.hpp"
 
 namespace kalvenor::cli {
+
+namespace {
+
+// The console's output code page before the program set UTF-8; 0 while it was not
+// changed. Process-wide, and one place: a Ctrl-C outside a correction ends the
+// program from the console's handler thread, and a correction's guard ends it with
+// ExitProcess, where no destructor runs.
+std::atomic<UINT> code_page_before{0};
+
+// Runs before the system's own handler, which then ends the program as usual.
+BOOL WINAPI restore_on_console_event(DWORD) {
+    restore_console_code_page();
+    return FALSE;
+}
+
+}  // namespace
+
+void restore_console_code_page() {
+    const UINT before = code_page_before.exchange(0);
+    if (before != 0) ::SetConsoleOutputCP(before);
+}
 
 ProgramArguments::ProgramArguments(int argc, char** argv) {
     int count = 0;
@@ -34,12 +56,16 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
     if (::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0 ||
         ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0) {
         const UINT before = ::GetConsoleOutputCP();
-        if (before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8) != 0) console_code_page_ = before;
+        if (before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8) != 0) {
+            code_page_before = before;
+            ::SetConsoleCtrlHandler(restore_on_console_event, TRUE);
+        }
     }
 }
 
 ProgramArguments::~ProgramArguments() {
-    if (console_code_page_ != 0) ::SetConsoleOutputCP(console_code_page_);
+    restore_console_code_page();
+    ::SetConsoleCtrlHandler(restore_on_console_event, FALSE);
 }
 
 }  // namespace kalvenor::cli
