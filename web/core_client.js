@@ -3,9 +3,9 @@
 // its worker. A data file is read here, on the page's thread, in slices the worker
 // asks for, each transferred to it (web/file_slices.js): every engine lets the page
 // read a File it was given, not every engine lets a worker read one (WebKit's
-// workers get NotReadableError). The core's WebAssembly is compiled once, from the bytes the page
-// carries, and every worker gets the compiled module before its job, so no worker
-// decodes, compiles or fetches anything. The messages are those of web/types.js.
+// workers get NotReadableError). The core's WebAssembly is compiled once, from the
+// bytes the page carries, and every worker gets the compiled module before its job,
+// so no worker decodes, compiles or fetches anything. The messages are those of web/types.js.
 const CoreClient = (() => {
     const Types = KalvenorTypes;
 
@@ -50,9 +50,9 @@ const CoreClient = (() => {
     const KEEP_A_WORKER_READY = BLINK;
     const READY_AFTER_RESULT_MS = 1000;
     // The worker kept ready also makes the buffers the page reads the next file's
-    // first slices into: the system hands over a new buffer's memory page by page on
-    // its first use, which on the page's thread held it up for 80 to 210 ms early in
-    // a pass (reading 256 MiB into buffers used before: at most 17 ms).
+    // slices into: the system hands over a new buffer's memory page by page on its
+    // first use, which on the page's thread held it up for 80 to 210 ms early in a
+    // pass (reading 256 MiB into buffers used before: at most 17 ms).
     const READY_SLICE_BUFFERS = FileSlices.GO_ROUND ? { count: FLOW.slicesAhead, bytes: FLOW.sliceBytes } : null;
 
     function bytes_of_base64(text) {
