@@ -1,12 +1,12 @@
-// Reads a data file for its worker, one slice after the other in the order the
-// worker asks for them (web/core_client.js). Where the engine reads a file's bytes
-// into a buffer the page gives (a byte stream's BYOB reader: Blink and Gecko), the
-// buffers go round: each slice is transferred to the worker, which sends its buffer
-// back once the pass is through it (SpentSliceMessage). A new buffer for each slice
-// costs more than the reading: the system hands over each page of a new buffer on
-// its first use. 256 MiB in 16 MiB slices took chromium 1.25 to 1.8 s as new
-// buffers, against 0.45 s into buffers that go round (firefox: 1.6 s against 0.8 s).
-// WebKit has no such reader for a file; each slice is read on its own there.
+// Reads a data file for its worker, in the slices the worker asks for
+// (web/core_client.js). Where the engine reads a file's bytes into a buffer the page
+// gives (a byte stream's BYOB reader: Blink and Gecko), the buffers go round: each
+// slice is transferred to the worker, which sends its buffer back once the pass is
+// through it (SpentSliceMessage). A new buffer for each slice costs more than the
+// reading: the system hands over each page of a new buffer on its first use. 256 MiB
+// in 16 MiB slices took chromium 1.25 to 1.8 s as new buffers, against 0.45 s into
+// buffers that go round (firefox: 1.6 s against 0.8 s). WebKit has no such reader
+// for a file; each slice is read on its own there.
 const FileSlices = (() => {
     const SHORTER = "the file is shorter than it was";
 
