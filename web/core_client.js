@@ -5,7 +5,8 @@
 // read a File it was given, not every engine lets a worker read one (WebKit's
 // workers get NotReadableError). The core's WebAssembly is compiled once, from the
 // bytes the page carries, and every worker gets the compiled module before its job,
-// so no worker decodes, compiles or fetches anything. The messages are those of web/types.js.
+// so no worker decodes, compiles or fetches anything. The messages are those of
+// web/types.js.
 const CoreClient = (() => {
     const Types = KalvenorTypes;
 

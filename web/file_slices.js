@@ -47,16 +47,16 @@ const FileSlices = (() => {
                 stop_stream();
                 stream = { reader: file.slice(offset).stream().getReader({ mode: "byob" }), at: offset };
             }
-            const { reader } = stream;
+            const current = stream;  // the one read on, even if a cancel ends it meanwhile
             let buffer = buffer_for(length);
             let filled = 0;
             while (filled < length) {
-                const { value, done } = await reader.read(new Uint8Array(buffer, filled, length - filled));
+                const { value, done } = await current.reader.read(new Uint8Array(buffer, filled, length - filled));
                 if (done) throw new Error(SHORTER);
                 buffer = value.buffer;
                 filled += value.byteLength;
             }
-            stream.at += length;
+            current.at += length;
             return buffer;
         }
 

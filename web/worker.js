@@ -60,6 +60,13 @@ function collector(slice_bytes) {
     };
 }
 
+// Gives the page a buffer to read the data file's next slice into.
+function give_to_page(buffer) {
+    /** @type {SpentSliceMessage} */
+    const m = { type: "spent-slice", bytes: buffer };
+    self.postMessage(m, [buffer]);
+}
+
 // The data file as the page sends it: slices asked for in file order from where
 // the pass reads, at most `ahead` at a time (the pass works through one while the
 // page reads the next). `on_arrival` is called when a slice the pass waits for has
@@ -77,10 +84,7 @@ function fed_file(size, slice_bytes, ahead, give_back, on_arrival) {
     let on_hold = false;  // the pass waits for word from the page (release())
 
     function spent({ bytes }) {
-        if (!give_back) return;
-        /** @type {SpentSliceMessage} */
-        const m = { type: "spent-slice", bytes: bytes.buffer };
-        self.postMessage(m, [bytes.buffer]);
+        if (give_back) give_to_page(bytes.buffer);
     }
 
     function ask_ahead() {
@@ -178,9 +182,7 @@ function csv_file(text) {
 
 /** @param {CorrectionJob} job */
 function correct(core, job) {
-    if (job.giveBackSlices) {
-        for (const bytes of slice_buffers.splice(0)) self.postMessage({ type: "spent-slice", bytes }, [bytes]);
-    }
+    if (job.giveBackSlices) slice_buffers.splice(0).forEach(give_to_page);
     const out = collector(job.outputSliceBytes);
     let last_progress = 0;
     let pass = null;
