@@ -4,10 +4,11 @@
 // hidden temporary file there); commit() flushes them to the disc and then gives the
 // file the target's name, so that even a power cut leaves the target whole or as it
 // was. Until then a file already at the target stays as it was, and an output that
-// is never committed leaves nothing behind: on a file system that takes unnamed
-// files, not even when the program is killed. Elsewhere a hidden temporary file is
-// locked while its output lives, and the next output made in its folder removes
-// those that no output holds any more, the leftovers of a killed program. A large
+// is never committed leaves nothing behind. A hidden temporary file (where the file
+// system takes no unnamed files, and an unnamed file in the moment between getting
+// a hidden name and the rename) is locked while its output lives, and every output
+// made in a folder first removes those that no output holds any more: the
+// leftovers of a killed program. A large
 // file's bytes are handed to the disc while it is written (EarlyWriteback), so that
 // the flush at the end costs little more than the last batch.
 // On Windows the file always has a hidden temporary name; it is held open without
@@ -20,11 +21,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "binfile/byte_sink.hpp"
 #include "binfile/early_writeback.hpp"
 #include "runtime/read_only_file.hpp"
+#include "runtime/run_error.hpp"
 #include "runtime/unique_fd.hpp"
 
 namespace kalvenor {
@@ -34,16 +37,19 @@ class AtomicOutput final : public ByteSink {
     // The reason given when the target is the input.
     static constexpr std::string_view kItIsTheInput = "It is the input file";
     // The reason given when another program holds the target open (Windows).
-    static constexpr std::string_view kHeldByAnotherProgram =
-        "Another program has it open: close it there and try again";
+    static constexpr std::string_view kHeldByAnotherProgram = msg::kHeldByAnotherProgram;
 
     // Creates the file with the permissions a new file gets (0666 less the umask).
     // Fails with "Cannot create file \"<target>\". <reason>", also when a file the
     // user may not write is already at the target, and with "... It is the input
     // file" when the target leads to the file `input` (a link, a bind mount): the
     // corrected copy must never take the place of what it was made from.
+    // The clean-up of leftovers in the target's folder leaves `input` and the files
+    // in `keep` alone whatever their names: a call's own inputs (a data file named
+    // like a leftover) are no leftovers.
     explicit AtomicOutput(std::filesystem::path target,
-                          std::optional<FileIdentity> input = std::nullopt);
+                          std::optional<FileIdentity> input = std::nullopt,
+                          std::span<const FileIdentity> keep = {});
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
     ~AtomicOutput();
@@ -63,6 +69,7 @@ class AtomicOutput final : public ByteSink {
   private:
     void refuse_the_input() const;
     void create_named_temporary();
+    void remove_leftovers(std::span<const FileIdentity> keep) const;
 
     std::filesystem::path target_;
     std::optional<FileIdentity> input_;

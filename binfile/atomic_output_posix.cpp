@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "binfile/atomic_output.hpp"
 #include "binfile/temporary_name.hpp"
@@ -78,11 +80,19 @@ std::filesystem::path claim_temporary_name(const std::filesystem::path& target, 
     cannot_create(target, EEXIST);
 }
 
+bool kept(const struct stat& file, std::span<const FileIdentity> keep) {
+    const FileIdentity identity{static_cast<std::uint64_t>(file.st_dev),
+                                static_cast<std::uint64_t>(file.st_ino)};
+    return std::find(keep.begin(), keep.end(), identity) != keep.end();
+}
+
 // Removes the hidden temporary files in `folder` that no live output holds: the
 // leftovers of a pass that was killed before it could remove its own. Where the
 // file system takes no locks, every file looks held and stays. Whatever cannot be
-// looked at or removed stays too; it is only a leftover.
-void remove_abandoned_temporaries(const std::filesystem::path& folder) {
+// looked at or removed stays too; it is only a leftover. So do the files in `keep`,
+// whatever they are named: the inputs of the call.
+void remove_abandoned_temporaries(const std::filesystem::path& folder,
+                                  std::span<const FileIdentity> keep) {
     if (!kLocking) return;
     const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0) return;
@@ -104,7 +114,10 @@ void remove_abandoned_temporaries(const std::filesystem::path& folder) {
         if (fd < 0) continue;
         const UniqueFd file(fd);
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !same_file(opened, named) || !lock_if_free(fd)) continue;
+        if (::fstat(fd, &opened) != 0 || !same_file(opened, named) || kept(opened, keep) ||
+            !lock_if_free(fd)) {
+            continue;
+        }
         // Still under that name (not removed by another pass and the name taken anew)?
         if (!look() || !same_file(opened, named)) continue;
         ::unlinkat(dir.get(), name.c_str(), 0);
@@ -139,9 +152,11 @@ void flush_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-AtomicOutput::AtomicOutput(std::filesystem::path target, std::optional<FileIdentity> input)
+AtomicOutput::AtomicOutput(std::filesystem::path target, std::optional<FileIdentity> input,
+                           std::span<const FileIdentity> keep)
     : target_(std::move(target)), input_(input) {
     refuse_the_input();
+    remove_leftovers(keep);
     // A file already there that the user may not write stays protected, as it would be
     // if it were opened for writing; the rename alone would replace it.
     if (::access(target_.c_str(), W_OK) != 0 && errno != ENOENT) cannot_create(target_, errno);
@@ -159,8 +174,15 @@ AtomicOutput::AtomicOutput(std::filesystem::path target, std::optional<FileIdent
     create_named_temporary();
 }
 
+// Also before an unnamed file: one of those, too, leaves a named file behind when the
+// program is killed between naming it and the rename.
+void AtomicOutput::remove_leftovers(std::span<const FileIdentity> keep) const {
+    std::vector<FileIdentity> leave(keep.begin(), keep.end());
+    if (input_) leave.push_back(*input_);
+    remove_abandoned_temporaries(folder_of(target_), leave);
+}
+
 void AtomicOutput::create_named_temporary() {
-    remove_abandoned_temporaries(folder_of(target_));
     // Like mkstemp, but with mode 0666; O_EXCL makes sure the name is ours alone.
     temporary_ = claim_temporary_name(target_, [this](const std::filesystem::path& candidate) {
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

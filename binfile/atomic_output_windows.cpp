@@ -2,15 +2,19 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "binfile/atomic_output.hpp"
 #include "binfile/temporary_name.hpp"
+#include "runtime/file_identity_windows.hpp"
 #include "runtime/path_text.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/system_path.hpp"
 #include "runtime/windows_error.hpp"
 
 namespace kalvenor {
@@ -42,8 +46,10 @@ bool delete_on_close(HANDLE handle) {
 // Removes the hidden temporary files in `folder` that no live output holds: the
 // leftovers of a pass that was killed. An output keeps its file open, so a leftover
 // is one that opens without sharing; links are never followed, and whatever cannot
-// be opened so stays (it is only a leftover).
-void remove_abandoned_temporaries(const std::filesystem::path& folder) {
+// be opened so stays (it is only a leftover). So do the files in `keep`, whatever
+// they are named: the inputs of the call.
+void remove_abandoned_temporaries(const std::filesystem::path& folder,
+                                  std::span<const FileIdentity> keep) {
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator(folder, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
@@ -55,7 +61,8 @@ void remove_abandoned_temporaries(const std::filesystem::path& folder) {
         BY_HANDLE_FILE_INFORMATION info{};
         if (::GetFileInformationByHandle(handle, &info) != 0 &&
             (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-                0) {
+                0 &&
+            std::find(keep.begin(), keep.end(), identity_from(info)) == keep.end()) {
             delete_on_close(handle);
         }
         ::CloseHandle(handle);
@@ -70,8 +77,13 @@ bool held_elsewhere(DWORD error) {
 
 }  // namespace
 
-AtomicOutput::AtomicOutput(std::filesystem::path target, std::optional<FileIdentity> input)
+AtomicOutput::AtomicOutput(std::filesystem::path target, std::optional<FileIdentity> input,
+                           std::span<const FileIdentity> keep)
     : target_(std::move(target)), input_(input) {
+    // A device's name is no file to write: "CON.csv" would be the console.
+    if (const std::optional<std::string> device = device_name_base(target_)) {
+        cannot_create(target_, msg::device_name(*device));
+    }
     refuse_the_input();
     // A read-only file at the target stays protected, as it would be if it were
     // opened for writing; a folder there is no file to replace.
@@ -80,11 +92,17 @@ AtomicOutput::AtomicOutput(std::filesystem::path target, std::optional<FileIdent
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) cannot_create(target_, EISDIR);
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) cannot_create(target_, EACCES);
     }
+    remove_leftovers(keep);
     create_named_temporary();
 }
 
+void AtomicOutput::remove_leftovers(std::span<const FileIdentity> keep) const {
+    std::vector<FileIdentity> leave(keep.begin(), keep.end());
+    if (input_) leave.push_back(*input_);
+    remove_abandoned_temporaries(folder_of(target_), leave);
+}
+
 void AtomicOutput::create_named_temporary() {
-    remove_abandoned_temporaries(folder_of(target_));
     std::mt19937_64 engine(std::random_device{}());
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::filesystem::path candidate = temporary_name_beside(target_, engine);

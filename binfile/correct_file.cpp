@@ -18,7 +18,7 @@ CorrectionOutcome correct_bin_file(const std::filesystem::path& input,
     std::optional<AtomicOutput> output;
     const auto open_outputs = [&](BinRecordLayout layout) {
         output_path = corrected_file_path(path, layout);
-        output.emplace(output_path, in.identity());
+        output.emplace(output_path, in.identity(), options.keep);
         return PassOutputs{
             .corrected = &*output,
             .factors = options.factors ? options.factors(output_path, in.identity()) : TextSink()};

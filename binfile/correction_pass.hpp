@@ -46,6 +46,9 @@ struct CorrectionOptions {
     // (correct_bin_file only: correct_records is given its sinks directly.)
     std::function<TextSink(const std::filesystem::path& corrected, const FileIdentity& input)>
         factors;
+    // Files the outputs' clean-up of leftovers must leave alone whatever their names:
+    // the other inputs of the call this pass is part of (correct_bin_file only).
+    std::vector<FileIdentity> keep;
     PassWatchers watch;
 };
 

@@ -6,6 +6,7 @@
 
 #include "runtime/positioned_read.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/system_path.hpp"
 
 namespace kalvenor {
 
@@ -31,7 +32,7 @@ void InputFile::read_exact(std::uint64_t offset, void* destination, std::size_t 
 
 std::filesystem::path absolute_input_path(const std::filesystem::path& path) {
     std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::filesystem::path absolute = system_path(path, error);
     if (path.empty()) fail_cannot_open(path, ENOENT);
     if (error) fail_cannot_open(path, error.value());
     return absolute;

@@ -37,7 +37,9 @@ class InputFile final : public ByteSource {
     FileIdentity identity_;
 };
 
-// `path` made absolute; fails as opening would when that cannot be done.
+// `path` made absolute as the system resolves it (system_path), so that what is
+// named after it is named as the system names the file; fails as opening would when
+// that cannot be done.
 std::filesystem::path absolute_input_path(const std::filesystem::path& path);
 
 }  // namespace kalvenor

@@ -49,13 +49,24 @@ void print_success(const std::string& file, const CorrectionOutcome& outcome) {
     std::cout.flush();
 }
 
+// The files the call reads: however they are named, none may be taken for a leftover
+// of a killed pass and removed.
+std::vector<FileIdentity> inputs_of(const CorrectOptions& options) {
+    std::vector<FileIdentity> inputs;
+    for (const std::string& file : options.files)
+        if (const auto identity = identity_of(text_path(file))) inputs.push_back(*identity);
+    if (const auto identity = identity_of(text_path(options.matrix))) inputs.push_back(*identity);
+    return inputs;
+}
+
 // Corrects one file; true when it was corrected with everything asked for. Throws
 // Interrupted when a signal stopped the pass before the corrected file was in place.
 bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
-                 const CorrectOptions& options) {
+                 const CorrectOptions& options, const std::vector<FileIdentity>& inputs) {
     ProgressBar bar(visible_text(file));
     CorrectionOptions pass{.statistics = options.statistics,
-                           .decimal_separator = options.decimal_separator};
+                           .decimal_separator = options.decimal_separator,
+                           .keep = inputs};
     pass.progress = [&bar](std::uint64_t done, std::uint64_t total) {
         InterruptGuard::check();
         bar.show(done, total);
@@ -64,9 +75,9 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
     // file's name is known and put in place after it.
     std::optional<AtomicOutput> factors_file;
     if (options.factors) {
-        pass.factors = [&factors_file](const std::filesystem::path& corrected,
-                                       const FileIdentity& input) -> TextSink {
-            factors_file.emplace(factors_file_path(corrected), input);
+        pass.factors = [&factors_file, &inputs](const std::filesystem::path& corrected,
+                                                const FileIdentity& input) -> TextSink {
+            factors_file.emplace(factors_file_path(corrected), input, inputs);
             return [&factors_file](std::string_view chunk) {
                 factors_file->write(chunk.data(), chunk.size());
             };
@@ -107,7 +118,7 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
     if (options.statistics) {
         const std::filesystem::path report = statistics_file_path(outcome.output);
         try {
-            AtomicOutput out(report, outcome.input);
+            AtomicOutput out(report, outcome.input, inputs);
             out.write(outcome.report.data(), outcome.report.size());
             out.commit();
         } catch (const RunError& e) {
@@ -153,6 +164,7 @@ int run_correct(const CorrectOptions& options) {
     // On its way out the guard raises a signal that came again, so that the program
     // ends as the signal asks.
     const InterruptGuard guard;
+    const std::vector<FileIdentity> inputs = inputs_of(options);
     std::size_t next = 0;  // the first file not begun
     while (next < options.files.size()) {
         // A signal that came after a file was put in place stops before the next one;
@@ -161,7 +173,7 @@ int run_correct(const CorrectOptions& options) {
         if (InterruptGuard::interrupted() || !std::cout) break;
         const std::string& file = options.files[next++];
         try {
-            if (!correct_one(file, *matrix, options)) status = 1;
+            if (!correct_one(file, *matrix, options, inputs)) status = 1;
         } catch (const Interrupted&) {
             print_failure(file, kInterruptedMidPass);
             status = 1;

@@ -9,6 +9,7 @@
 #include "runtime/path_text.hpp"
 #include "runtime/read_only_file.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/system_path.hpp"
 
 namespace kalvenor::cli {
 
@@ -38,24 +39,26 @@ std::vector<fs::path> outputs_of(const std::string& file, const CallFiles& call)
 // each look-up opens the file on some systems.
 struct Place {
     std::optional<FileIdentity> file;
-    fs::path name;  // in its folder, written out in full
+    fs::path name;  // in its folder, as that folder's file system tells names apart
     std::optional<FileIdentity> folder;
-    fs::path normal;  // the full path, lexically normal
+    fs::path normal_folder;  // the folder's full path, lexically normal
 };
 
 Place place_of(const fs::path& path) {
     const fs::path full = text_path(shown_path(path));
-    return {identity_of(path), full.filename(), identity_of(full.parent_path()),
-            full.lexically_normal()};
+    const fs::path folder = full.parent_path();
+    return {identity_of(path), folded_name(folder, full.filename()), identity_of(folder),
+            folder.lexically_normal()};
 }
 
 // Whether two paths name one file: the same file where both lead to one (through a
-// link of any kind), or the same name in the same folder where either is missing.
+// link of any kind), or where either is missing, names the folder's file system
+// takes for one (by case, trailing dots, ...) in the same folder.
 bool same_file(const Place& a, const Place& b) {
     if (a.file && b.file) return *a.file == *b.file;
     if (a.name != b.name) return false;
     if (a.folder && b.folder) return *a.folder == *b.folder;
-    return a.normal == b.normal;
+    return a.normal_folder == b.normal_folder;
 }
 
 std::string collision(const std::string& writer, const fs::path& output, std::string_view reason,

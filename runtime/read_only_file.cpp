@@ -4,12 +4,13 @@
 
 #include "runtime/path_text.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/system_path.hpp"
 
 namespace kalvenor {
 
 std::string shown_path(const std::filesystem::path& path) {
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::filesystem::path absolute = system_path(path, ec);
     return path_text(ec ? path : absolute);
 }
 

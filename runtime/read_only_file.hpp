@@ -37,7 +37,8 @@ struct ReadOnlyFile {
 // "Cannot open file \"<absolute path>\". <reason>", also for a folder.
 ReadOnlyFile open_read_only(const std::filesystem::path& path);
 
-// `path` as messages show it: made absolute, symbolic links left as given.
+// `path` as messages show it: made absolute as the system resolves it (system_path),
+// symbolic links left as given.
 std::string shown_path(const std::filesystem::path& path);
 
 // The "Cannot open file" error for `path`, shown as above.

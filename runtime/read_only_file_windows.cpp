@@ -4,8 +4,10 @@
 
 #include <cerrno>
 
+#include "runtime/file_identity_windows.hpp"
 #include "runtime/read_only_file.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/system_path.hpp"
 #include "runtime/windows_error.hpp"
 
 namespace kalvenor {
@@ -21,16 +23,17 @@ HANDLE open_handle(const std::filesystem::path& path) {
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+}  // namespace
+
 FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
     return FileIdentity{
         .device = info.dwVolumeSerialNumber,
         .inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-}  // namespace
-
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
-    if (path.empty()) return std::nullopt;
+    // A device is no file (and opening a serial port may wait).
+    if (path.empty() || device_name_base(path)) return std::nullopt;
     // Attributes only: a file another program holds without sharing still tells who it is.
     const HANDLE handle = ::CreateFileW(
         path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -45,9 +48,18 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
 
 ReadOnlyFile open_read_only(const std::filesystem::path& path) {
     if (path.empty()) fail_cannot_open(path, ENOENT);
+    // CON.bin opens the console, not a file: refused by name before it is opened.
+    if (const std::optional<std::string> device = device_name_base(path)) {
+        fail(msg::cannot_open_file(shown_path(path), msg::device_name(*device)));
+    }
     const HANDLE handle = open_handle(path);
     if (handle == INVALID_HANDLE_VALUE) {
-        fail_cannot_open(path, errno_from_windows_error(::GetLastError()));
+        const DWORD error = ::GetLastError();
+        // Another program holds it without letting others read (a spreadsheet).
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+            fail(msg::cannot_open_file(shown_path(path), msg::kHeldByAnotherProgram));
+        }
+        fail_cannot_open(path, errno_from_windows_error(error));
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(handle, &info) == 0) {

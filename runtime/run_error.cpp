@@ -22,6 +22,10 @@ std::string cannot_create_file(std::string_view path, std::string_view reason) {
     return "Cannot create file \"" + std::string(path) + "\". " + std::string(reason);
 }
 
+std::string device_name(std::string_view base) {
+    return std::string(base) + " is a device name on Windows, not a file";
+}
+
 }  // namespace msg
 
 void fail(std::string_view message) {

@@ -19,6 +19,10 @@ inline constexpr std::string_view kInvalidOperation = "Invalid floating point op
 inline constexpr std::string_view kFloatOverflow = "Floating point overflow";
 inline constexpr std::string_view kStreamReadError = "Stream read error";
 inline constexpr std::string_view kStreamWriteError = "Stream write error";
+// Why a file another program holds open without sharing it cannot be read or
+// replaced (Windows).
+inline constexpr std::string_view kHeldByAnotherProgram =
+    "Another program has it open: close it there and try again";
 
 // "List index out of bounds (%d)"
 std::string list_index_out_of_bounds(std::int64_t index);
@@ -28,6 +32,9 @@ std::string not_a_valid_float(std::string_view text);
 std::string cannot_open_file(std::string_view path, std::string_view reason);
 // "Cannot create file \"<path>\". <reason>"
 std::string cannot_create_file(std::string_view path, std::string_view reason);
+// "<base> is a device name on Windows, not a file" (the name's base as given: "CON"
+// for "CON.bin")
+std::string device_name(std::string_view base);
 }  // namespace msg
 
 class RunError : public std::runtime_error {

@@ -2,12 +2,15 @@
 // and rename() to the file KALVENOR_TEST_COMMIT_LOG names, one line each, so that the
 // test can see what was flushed before and after a file was put in place:
 //   fdatasync <inode>       fsync <inode>       rename <inode> <new path>
+// With KALVENOR_TEST_KILL_AT_RENAME set, the program is killed (SIGKILL) when it
+// first renames a file, as a power cut or `kill -9` would stop it there.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -46,6 +49,7 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int rename(const char* from, const char* to) {
+    if (std::getenv("KALVENOR_TEST_KILL_AT_RENAME") != nullptr) std::raise(SIGKILL);
     struct stat st {};
     const std::string inode = ::lstat(from, &st) == 0 ? std::to_string(st.st_ino) : "?";
     const int result = real<int (*)(const char*, const char*)>("rename")(from, to);

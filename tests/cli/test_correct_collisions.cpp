@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/turned_discs.hpp"
@@ -152,6 +155,89 @@ TEST(CallCollisions, LinksLeadingToAnInput) {
                          "inputs or be written twice.\n");
     EXPECT_TRUE(contents(dir) == before);
     EXPECT_TRUE(fs::is_symlink(dir / "a_UniCorr.binx"));
+}
+
+// A folder that folds case, on a file system mounted for the test (which needs root
+// and a kernel that has one): a tmpfs or an ext4 image with a casefold folder, else
+// a FAT image. `path()` is empty when none could be mounted here.
+class CaseFoldingFolder {
+  public:
+    CaseFoldingFolder() {
+        if (::geteuid() != 0) return;
+        const std::string at = mount_point_.path().string();
+        const std::string image = (scratch_ / "fs.img").string();
+        const std::string quiet = " >/dev/null 2>&1";
+        const std::vector<std::pair<std::string, std::string>> ways{
+            {"mount -t tmpfs -o casefold tmpfs '" + at + "'", "cf"},
+            {"truncate -s 32M '" + image + "' && mkfs.ext4 -q -F -O casefold '" + image +
+                 "' && mount -o loop '" + image + "' '" + at + "'",
+             "cf"},
+            {"rm -f '" + image + "' && truncate -s 32M '" + image + "' && mkfs.vfat '" + image +
+                 "' && mount -o loop '" + image + "' '" + at + "'",
+             ""},
+        };
+        for (const auto& [mount, folder] : ways) {
+            if (std::system((mount + quiet).c_str()) != 0) continue;
+            mounted_ = true;
+            fs::path candidate = mount_point_.path() / folder;
+            if (!folder.empty()) {
+                fs::create_directory(candidate);
+                if (std::system(("chattr +F '" + candidate.string() + "'" + quiet).c_str()) != 0) {
+                    unmount();
+                    continue;
+                }
+            }
+            test::write_file(candidate / "probe", std::string("x"));
+            if (fs::exists(candidate / "PROBE")) {
+                fs::remove(candidate / "probe");
+                path_ = candidate;
+                return;
+            }
+            unmount();
+        }
+    }
+    ~CaseFoldingFolder() { unmount(); }
+    CaseFoldingFolder(const CaseFoldingFolder&) = delete;
+    CaseFoldingFolder& operator=(const CaseFoldingFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+  private:
+    void unmount() {
+        if (mounted_) {
+            const std::string command = "umount '" + mount_point_.path().string() + "'";
+            if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+        }
+        mounted_ = false;
+    }
+
+    test::ScratchFolder scratch_;
+    test::ScratchFolder mount_point_;
+    bool mounted_ = false;
+    fs::path path_;
+};
+
+// In a folder that folds case, names that differ only in case are one file: calls
+// whose outputs would meet there are refused whole, as equal names are.
+TEST(CallCollisions, NamesACaseFoldingFolderTakesForOneFile) {
+    const CaseFoldingFolder folder;
+    if (folder.path().empty()) GTEST_SKIP() << "no case-folding file system can be mounted here";
+    const fs::path& dir = folder.path();
+    test::write_file(dir / "m.csv", test::uniform_matrix_file("1.5"));
+    test::write_file(dir / "run.bin", v8_file());
+    test::write_file(dir / "RUN.binx", v8_file());
+    for (const std::vector<std::string>& files :
+         {std::vector<std::string>{"run.bin", "RUN.binx"}, {"run.bin", "Run.bin"}}) {
+        std::vector<std::string> args{"correct", "--stats", "--factors", "--matrix", "m.csv"};
+        args.insert(args.end(), files.begin(), files.end());
+        const CliRun r = run_in(dir, args);
+        EXPECT_EQ(r.status, 1) << files[1];
+        EXPECT_NE(r.err.find("It is also written for run.bin"), std::string::npos) << r.err;
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"m.csv", "run.bin", "RUN.binx"})) << files[1];
+    }
 }
 
 // A name with a line break, a carriage return or a tab stays on its line: in the

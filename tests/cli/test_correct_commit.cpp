@@ -1,8 +1,8 @@
 // How kalvenor-cli correct puts its files in place: each is flushed to the disc
 // before it takes its name and the folder is flushed after, so that a power cut
-// leaves it whole or absent; and where the file system has no unnamed files, the
-// hidden temporary files of a killed pass are removed by the next pass that writes
-// beside them, while those of a pass still running are left alone.
+// leaves it whole or absent; and the hidden temporary files of a killed pass are
+// removed by the next pass that writes beside them, while those of a pass still
+// running and the call's own inputs are left alone.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -136,14 +136,41 @@ TEST_F(CorrectCommit, LeftoversOfAKilledPassGoWithTheNextPass) {
         EXPECT_TRUE(fs::exists(dir_ / name)) << name;
 }
 
-// Where the file system takes unnamed files, a pass leaves no hidden file and takes
-// none away.
-TEST_F(CorrectCommit, WithUnnamedFilesNoHiddenFileIsTouched) {
-    const fs::path unlocked = dir_ / ".b_UniCorr.binx.kalvenor-AbCd1234.tmp";
-    test::write_file(unlocked, std::string("not held"));
+// Where the file system takes unnamed files, a pass killed in the moment between
+// naming its file and the rename leaves a hidden file too: the next pass removes it.
+TEST_F(CorrectCommit, WithUnnamedFilesTooTheLeftoverOfAKilledPassGoes) {
+    const CliRun killed =
+        correct({kPreloadOrder, "LD_PRELOAD=" RECORD_COMMITS, "KALVENOR_TEST_KILL_AT_RENAME=1"});
+    ASSERT_EQ(killed.status, 128 + SIGKILL);
+    // The corrected file's, named for the rename (the factors table is still unnamed).
+    const std::set<std::string> left = temporaries(dir_);
+    ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(dir_.names());
+    EXPECT_EQ(left.begin()->rfind(".a_UniCorr.binx.kalvenor-", 0), 0u) << *left.begin();
+    EXPECT_EQ(fs::file_size(dir_ / *left.begin()), file_.expected().size());
+
     EXPECT_EQ(correct({}).status, 0);
-    EXPECT_TRUE(fs::exists(unlocked));
-    EXPECT_EQ(temporaries(dir_), std::set<std::string>{unlocked.filename().string()});
+    EXPECT_EQ(temporaries(dir_), std::set<std::string>{});
+    EXPECT_EQ(test::read_file(dir_ / "a_UniCorr.binx"), file_.expected());
+}
+
+// Inputs named like leftovers, by chance or by a hostile hand, are inputs all the
+// same: no clean-up takes them, on either path a pass takes.
+TEST_F(CorrectCommit, InputsNamedLikeLeftoversAreNeverRemoved) {
+    const std::string data = ".data.kalvenor-abcdefgh.tmp";
+    const std::string matrix = ".m.kalvenor-ABCDEFGH.tmp";
+    test::write_file(dir_ / data, file_.input());
+    test::write_file(dir_ / matrix, test::uniform_matrix_file("1.5"));
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{}, {kPreloadOrder, "LD_PRELOAD=" NO_UNNAMED_FILES}}) {
+        const CliRun r = test::run_cli_prepared(
+            {"correct", "--stats", "--factors", "--matrix", (dir_ / matrix).string(),
+             (dir_ / "a.binx").string(), (dir_ / data).string()},
+            dir_.path(), [] {}, env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(test::read_file(dir_ / data), file_.input());
+        EXPECT_EQ(test::read_text(dir_ / matrix), test::uniform_matrix_file("1.5"));
+        EXPECT_EQ(test::read_file(dir_ / ".data.kalvenor-abcdefgh_UniCorr.binx"), file_.expected());
+    }
 }
 
 }  // namespace
