@@ -1,5 +1,7 @@
 #include "binfile/record_walk.hpp"
 
+#include <optional>
+
 #include "binfile/input_window.hpp"
 #include "binfile/record_check.hpp"
 #include "runtime/checked_int.hpp"
@@ -26,39 +28,6 @@ std::uint8_t* header_at(InputWindow& window, const ByteSource& input, std::uint6
     if (offset > input.size() || input.size() - offset < size) header_cut_short(offset);
     std::uint8_t* bytes = window.fetch(offset, size);
     return bytes != nullptr ? bytes : window.fetch_far(offset, size);
-}
-
-// The look-ahead of a disc group whose grain-1 header lies at `start`. The group's
-// reference coordinates start from `reference`, which is left as it was: the caller
-// keeps them once the look-ahead has read all it needs.
-template <BinRecordLayout L>
-DiscGroup look_ahead(InputWindow& window, const ByteSource& input, std::uint64_t start,
-                     ReferenceCoords reference) {
-    DiscGroup group;
-    group.offset = start;
-    std::uint64_t at = start;
-    BinRecordHeader header(L, header_at<L>(window, input, at));
-    group.key = header.Key();
-    // Every header here was checked: the first by the walk, the others below.
-    for (;;) {
-        const int index = reference_index(header.Grain());
-        if (index >= 0) {
-            reference[static_cast<std::size_t>(index)] = {header.XCoord(), header.YCoord()};
-            // Counted first: no single grain's count can then pass the checked total.
-            group.reference_count = checked_add(group.reference_count, 1);
-            ++group.found[static_cast<std::size_t>(index)];
-        }
-        // The record's length as its PointCount gives it, which the check above found
-        // RecordLength to state (as far as a 16-bit RecordLength can).
-        at += header.size() + static_cast<std::uint64_t>(header.DataBlockLength());
-        if (at >= input.size()) break;
-        header = BinRecordHeader(L, header_at<L>(window, input, at));
-        check_met_record(header, at);
-        if (header.Key() != group.key) break;
-    }
-    group.end = at < input.size() ? at : input.size();
-    group.reference = reference;
-    return group;
 }
 
 }  // namespace
@@ -98,6 +67,61 @@ class Walker final : public RecordWalk::Steps {
     }
 
   private:
+    // A disc group's look-ahead as far as it got. It is kept when the source has no
+    // bytes yet and goes on from there: started again from the group's first record,
+    // a look-ahead larger than what a fed source holds would ask for bytes the
+    // source has already let go of, again and again.
+    struct LookAhead {
+        DiscGroup group;
+        std::uint64_t next = 0;  // the next header to take in
+        bool done = false;
+    };
+
+    LookAhead start_look_ahead(const BinRecordHeader& first, std::uint64_t at) const {
+        LookAhead ahead;
+        ahead.group.offset = at;
+        ahead.group.key = first.Key();
+        // Starting from the coordinates kept from earlier groups; the walk keeps the
+        // group's own once the look-ahead has read all it needs.
+        ahead.group.reference = reference_;
+        ahead.next = at;
+        return ahead;
+    }
+
+    // Reads on over the records with the group's DiscKey, stepping by RecordLength.
+    // Only reading a header can stop it for want of bytes, and each record is
+    // counted and passed in one step after its header is in hand, so no record is
+    // counted twice when it goes on.
+    void look_ahead(LookAhead& ahead) {
+        DiscGroup& group = ahead.group;
+        const std::uint64_t size = input_.size();
+        while (!ahead.done) {
+            const std::uint64_t at = ahead.next;
+            const BinRecordHeader header(L, header_at<L>(window_, input_, at));
+            // The group's first header was checked by the walk; the others here.
+            if (at != group.offset) {
+                check_met_record(header, at);
+                if (header.Key() != group.key) {
+                    ahead.done = true;
+                    break;
+                }
+            }
+            const int index = reference_index(header.Grain());
+            if (index >= 0) {
+                group.reference[static_cast<std::size_t>(index)] = {header.XCoord(),
+                                                                    header.YCoord()};
+                // Counted first: no single grain's count can then pass the checked total.
+                group.reference_count = checked_add(group.reference_count, 1);
+                ++group.found[static_cast<std::size_t>(index)];
+            }
+            // The record's length as its PointCount gives it, which the check found
+            // RecordLength to state (as far as a 16-bit RecordLength can).
+            ahead.next = at + header.size() + static_cast<std::uint64_t>(header.DataBlockLength());
+            if (ahead.next >= size) ahead.done = true;
+        }
+        group.end = ahead.next < size ? ahead.next : size;
+    }
+
     // Takes the record at `at` (and the disc group it opens) and answers where the
     // next one starts. Nothing is told to the visitor before every byte the record
     // needs is in hand.
@@ -108,8 +132,11 @@ class Walker final : public RecordWalk::Steps {
             const BinRecordHeader met(L, bytes);
             check_met_record(met, at);
             if (met.Grain() == 1 && met.PointCount() != 0) {
-                const DiscGroup group = look_ahead<L>(window_, input_, at, reference_);
+                if (!ahead_ || ahead_->group.offset != at) ahead_ = start_look_ahead(met, at);
+                look_ahead(*ahead_);
                 bytes = header_at<L>(window_, input_, at);  // the buffer may have moved
+                const DiscGroup group = ahead_->group;
+                ahead_.reset();
                 reference_ = group.reference;
                 if (!visitor_.disc_group(group)) {
                     stopped_ = true;
@@ -133,8 +160,9 @@ class Walker final : public RecordWalk::Steps {
     WalkVisitor& visitor_;
     ProgressCallback progress_;
     InputWindow window_;
-    ReferenceCoords reference_{};  // kept from one group to the next
-    std::uint64_t at_ = 0;         // the next record
+    ReferenceCoords reference_{};     // kept from one group to the next
+    std::optional<LookAhead> ahead_;  // of the group at at_, while it waits for bytes
+    std::uint64_t at_ = 0;            // the next record
     std::uint64_t next_progress_ = kProgressStep;
     bool stopped_ = false;
     bool flushed_ = false;
