@@ -25,6 +25,11 @@
     const READ_FAILED = -2;
     const READ_PENDING = -3;  // the bytes are not there yet (startCorrection only)
 
+    // How many bytes a correction may read, per byte of its file and beyond that,
+    // before it counts as going round in circles.
+    const READS_PER_BYTE = 8;
+    const READ_SLACK_BYTES = 64 * 1024 * 1024;
+
     // What the core's entry points answer (web/entry_points.cpp).
     const WAITING_BYTES = 2;
 
@@ -55,6 +60,8 @@
         coreMissing: "The core could not be started: ",
         unexplained: "The core's JavaScript failed: ",
         unanswered: "The core's JavaScript did not give the core what it asked for",
+        noProgress: "The correction stopped making progress: it asked for the file's bytes far " +
+                    "more often than a pass needs",
         notWaiting: "This correction no longer waits: it ended, or another call took the core",
         noModule: "The core needs its compiled WebAssembly: create({ module }) with a " +
                   "WebAssembly.Module",
@@ -108,15 +115,58 @@
         return core;
     }
 
-    // The bytes of what readMatrix was given, or null when it is no bytes.
-    function asBytes(value) {
-        if (value instanceof Uint8Array) return value;
-        if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
-        if (value instanceof ArrayBuffer) return new Uint8Array(value);
-        if (typeof SharedArrayBuffer === "function" && value instanceof SharedArrayBuffer) {
+    // What a typed array or DataView really holds, read through the engine's own
+    // getters: a caller's object may override length, byteLength or buffer with
+    // getters of its own (a subclass, a Proxy), and the core's memory must never be
+    // written by a size the object merely claims.
+    const intrinsic = (prototype, name) => Object.getOwnPropertyDescriptor(prototype, name).get;
+    const TYPED_ARRAY = Object.getPrototypeOf(Uint8Array.prototype);
+    const TYPED = {
+        kind: intrinsic(TYPED_ARRAY, Symbol.toStringTag),
+        buffer: intrinsic(TYPED_ARRAY, "buffer"),
+        byteOffset: intrinsic(TYPED_ARRAY, "byteOffset"),
+        byteLength: intrinsic(TYPED_ARRAY, "byteLength"),
+    };
+    const VIEW = {
+        buffer: intrinsic(DataView.prototype, "buffer"),
+        byteOffset: intrinsic(DataView.prototype, "byteOffset"),
+        byteLength: intrinsic(DataView.prototype, "byteLength"),
+    };
+    const BUFFER_LENGTH = intrinsic(ArrayBuffer.prototype, "byteLength");
+    const SHARED_LENGTH = typeof SharedArrayBuffer === "function"
+        ? intrinsic(SharedArrayBuffer.prototype, "byteLength") : null;
+
+    // Whether `getter` accepts `value` as the kind of object it belongs to.
+    function holds(getter, value) {
+        try {
+            getter.call(value);
+            return true;
+        } catch (e) {
+            return false;
+        }
+    }
+
+    // A plain Uint8Array over the bytes `value` really holds, or null when it is no
+    // typed array, DataView or buffer. `onlyUint8` takes Uint8Arrays (subclasses
+    // included) and nothing else.
+    function plainBytes(value, onlyUint8) {
+        if (value === null || (typeof value !== "object" && typeof value !== "function")) return null;
+        const kind = holds(TYPED.kind, value) ? TYPED.kind.call(value) : undefined;
+        const take = (getters) => new Uint8Array(getters.buffer.call(value), getters.byteOffset.call(value),
+                                                 getters.byteLength.call(value));
+        if (kind === "Uint8Array") return take(TYPED);
+        if (onlyUint8) return null;
+        if (kind !== undefined) return take(TYPED);
+        if (holds(VIEW.buffer, value)) return take(VIEW);
+        if (holds(BUFFER_LENGTH, value) || (SHARED_LENGTH && holds(SHARED_LENGTH, value))) {
             return new Uint8Array(value);
         }
         return null;
+    }
+
+    // The bytes of what readMatrix was given, or null when it is no bytes.
+    function asBytes(value) {
+        return plainBytes(value, false);
     }
 
     // The separator as UTF-8 (the core checks that it is one it can take), or null.
@@ -327,6 +377,13 @@
                 };
                 const call = { heap: () => core };
                 receiver(call);
+                // A pass reads each byte of the file a few times at most (a large disc
+                // group is looked through ahead, then walked; a jump back re-reads what
+                // it had read ahead). A pass that asks for far more has stopped making
+                // progress, and ends rather than reading for ever.
+                let readBytes = 0;
+                const readBudget = READS_PER_BYTE * o.size + READ_SLACK_BYTES;
+                let stalled = false;
                 // The core asks for at least `least` bytes at `offset` and takes up to
                 // `most`: correct() asks its caller for exactly `least`.
                 call.read = (offset, pointer, least, most) => {
@@ -336,11 +393,17 @@
                             return o.readInto(offset, heap.subarray(pointer, pointer + least)) === least
                                 ? least : READ_NOT_AS_ASKED;
                         }
-                        const bytes = fed ? o.read(offset, least, most) : o.read(offset, least);
-                        if (fed && bytes === null) return READ_PENDING;
+                        const given = fed ? o.read(offset, least, most) : o.read(offset, least);
+                        if (fed && given === null) return READ_PENDING;
+                        const bytes = plainBytes(given, true);
                         const upTo = fed ? most : least;
-                        if (!(bytes instanceof Uint8Array) || bytes.length < least || bytes.length > upTo) {
+                        if (bytes === null || bytes.length < least || bytes.length > upTo) {
                             return READ_NOT_AS_ASKED;
+                        }
+                        readBytes += bytes.length;
+                        if (readBytes > readBudget) {
+                            stalled = true;
+                            return READ_FAILED;
                         }
                         call.heap().HEAPU8.set(bytes, pointer);
                         return bytes.length;
@@ -394,7 +457,10 @@
                     }
                     const result = call.received.data;
                     if (result.errorOrigin === "callback") {
-                        if (thrown !== null) {
+                        if (stalled) {
+                            result.error = MESSAGES.noProgress;
+                            result.errorOrigin = "internal";
+                        } else if (thrown !== null) {
                             result.error = thrown;
                         } else {
                             result.error = MESSAGES.unanswered;

@@ -240,6 +240,23 @@ function generator(seed) {
   return {below, pick: (list) => list[below(list.length)], chance: (p) => next() < p};
 }
 
+// Bytes whose own getters claim `claim` as their size, whatever they hold: a
+// subclass of Uint8Array, a Uint8Array with an own length, and a Proxy.
+const lyingKinds = [
+  (bytes, claim) => {
+    class Liar extends Uint8Array {
+      get length() { return claim; }
+      get byteLength() { return claim; }
+    }
+    return new Liar(bytes.buffer, bytes.byteOffset, bytes.length);
+  },
+  (bytes, claim) => Object.defineProperties(new Uint8Array(bytes), {length: {value: claim},
+                                                                    byteLength: {value: claim}}),
+  (bytes, claim) => new Proxy(new Uint8Array(bytes), {
+    get: (target, key) => (key === 'length' || key === 'byteLength' ? claim : Reflect.get(target, key)),
+  }),
+];
+
 function randomCall(g, core) {
   const message = `thrown ${g.below(1000)}`;
   const fail = () => {
@@ -256,6 +273,9 @@ function randomCall(g, core) {
     (offset, length) => new Float64Array(length),
     (offset, length) => data.subarray(offset, offset + Math.max(0, length - 1)),
     () => nested.push(core.correct(goodOptions(goodMatrix).options)) && new Uint8Array(0),
+    // Holding more than asked, or fewer, while claiming just as many.
+    (offset, length) => g.pick(lyingKinds)(wholeData.subarray(offset, offset + length + 1 + g.below(MIB)), length),
+    (offset, length) => g.pick(lyingKinds)(data.subarray(offset, offset + Math.max(0, length - 1)), length),
   ];
   const goodRead = (offset, length) => data.subarray(offset, offset + length);
   const names = ['small.binx', '', 'x\n[P', '[P7]\r\n[P', 'a\0b.bin', '\ud800.bin', 'é☃🙂.binx',
@@ -270,7 +290,8 @@ function randomCall(g, core) {
   if (g.chance(0.25)) {
     const byteKinds = [matrixBytes, matrixBytes.subarray(0, g.below(matrixBytes.length)), null, 'text', 42,
                        [1, 2], new Uint16Array(8), new DataView(matrixBytes.buffer), new ArrayBuffer(3),
-                       Buffer.concat([Buffer.from([0xfe, 0xff]), matrixBytes]), Buffer.alloc(g.below(4096), 0x2c)];
+                       Buffer.concat([Buffer.from([0xfe, 0xff]), matrixBytes]), Buffer.alloc(g.below(4096), 0x2c),
+                       g.pick(lyingKinds)(matrixBytes, g.below(64))];
     const r = core.readMatrix(g.pick(byteKinds), g.pick(separators), g.pick(names));
     checked(r, 'MatrixResult');
     return;
@@ -295,6 +316,29 @@ function randomCall(g, core) {
   if (r.errorOrigin === 'callback') assert.strictEqual(r.error, message);
   for (const n of nested) assert.match(n.error, BUSY);
 }
+
+test('what read() returns is taken by the bytes it holds, never by the size it claims', async () => {
+  const core = await coreApi.create();
+  const {options, parts} = goodOptions(goodMatrix);
+  const fresh = core.correct(options);
+  assert.strictEqual(fresh.state, 'done');
+  const expected = Buffer.concat(parts);
+  for (const [k, lie] of lyingKinds.entries()) {
+    for (const extra of [-1, 1, MIB]) {
+      const r = checked(core.correct({...options, read: (offset, length) => lie(
+          wholeData.subarray(offset, offset + Math.max(0, length + extra)), length)}), 'CorrectionResult');
+      const label = `kind ${k}, ${extra} bytes beside the claim`;
+      assert.strictEqual(r.state, 'failed', label);
+      assert.match(r.error, /Stream read error$/, label);
+    }
+    // A matrix file claiming fewer bytes than it holds is read as the bytes it holds.
+    const m = core.readMatrix(lie(matrixBytes, 10), '.');
+    assert.ok(k === 2 ? !m.ok : m.ok, `kind ${k}: ${m.error}`);
+  }
+  const {options: again, parts: againParts} = goodOptions(goodMatrix);
+  assert.strictEqual(core.correct(again).state, 'done');
+  assert.ok(Buffer.concat(againParts).equals(expected));
+});
 
 test('random calls answer as documented, and a good call after them gives the same bytes', async () => {
   const seed = Number(process.env.KALVENOR_SEED || Date.now() % 1000000);
