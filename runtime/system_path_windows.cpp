@@ -78,6 +78,22 @@ bool equal_ignoring_case(std::wstring_view a, std::wstring_view b) {
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Whether the system says that `folder` tells names apart by case.
+bool case_sensitive(const fs::path& folder) {
+    const HANDLE handle =
+        ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    // FILE_CASE_SENSITIVE_INFO: its one field of flags, of which the first says so.
+    constexpr ULONG kCaseSensitiveFolder = 0x1;
+    ULONG flags = 0;
+    const bool known =
+        ::GetFileInformationByHandleEx(handle, FileCaseSensitiveInfo, &flags, sizeof flags) != 0;
+    ::CloseHandle(handle);
+    return known && (flags & kCaseSensitiveFolder) != 0;
+}
+
 }  // namespace
 
 fs::path system_path(const fs::path& path, std::error_code& error) {
@@ -106,11 +122,14 @@ fs::path system_path(const fs::path& path, std::error_code& error) {
     return fs::path(long_path_name(full));
 }
 
-fs::path folded_name(const fs::path&, const fs::path& name) {
-    // Windows folds case by its own table, the one its ordinal comparisons that ignore
-    // case use: upper case in the invariant locale. (A folder made case-sensitive is
-    // rare; folding its names as well only refuses a call that might have gone ahead.)
+fs::path folded_name(const fs::path& folder, const fs::path& name) {
     const std::wstring_view text = without_trailing_dots(name.native());
+    // A folder made case-sensitive (as for the Linux subsystem) tells names apart by
+    // case; every other folder folds them. Where the system cannot say, the names
+    // are folded: that can only refuse a call that might have gone ahead.
+    if (case_sensitive(folder)) return fs::path(std::wstring(text));
+    // Windows folds case by its own table, the one its ordinal comparisons that ignore
+    // case use: upper case in the invariant locale.
     std::wstring upper(text);
     const int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(),
                                   static_cast<int>(text.size()), upper.data(),
