@@ -1,4 +1,4 @@
-#include "cli/output_plan.hpp"
+#include "binfile/output_plan.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -11,7 +11,7 @@
 #include "runtime/run_error.hpp"
 #include "runtime/system_path.hpp"
 
-namespace kalvenor::cli {
+namespace kalvenor {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::vector<std::string> output_collisions(const CallFiles& call) {
     return lines;
 }
 
-}  // namespace kalvenor::cli
+}  // namespace kalvenor

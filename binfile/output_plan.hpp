@@ -6,9 +6,10 @@
 // two files stored under one name would silently replace the first.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace kalvenor::cli {
+namespace kalvenor {
 
 struct CallFiles {
     std::string matrix;
@@ -25,4 +26,11 @@ struct CallFiles {
 // supported version writes nothing (its pass fails before it would).
 std::vector<std::string> output_collisions(const CallFiles& call);
 
-}  // namespace kalvenor::cli
+namespace msg {
+// Follows the collision lines when a call is refused.
+inline constexpr std::string_view kCallRefused =
+    "Nothing was corrected: no file this call writes may be one of its inputs or be written "
+    "twice.";
+}  // namespace msg
+
+}  // namespace kalvenor

@@ -11,11 +11,11 @@
 
 #include "binfile/atomic_output.hpp"
 #include "binfile/correction_pass.hpp"
+#include "binfile/output_plan.hpp"
 #include "binfile/pass_messages.hpp"
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
 #include "cli/interrupt_guard.hpp"
-#include "cli/output_plan.hpp"
 #include "cli/progress_bar.hpp"
 #include "runtime/path_text.hpp"
 #include "runtime/visible_text.hpp"
@@ -26,9 +26,6 @@ namespace {
 
 constexpr std::string_view kInterruptedMidPass =
     "Interrupted: the file being corrected was left as it was.";
-constexpr std::string_view kCallRefused =
-    "Nothing was corrected: no file this call writes may be one of its inputs or be written "
-    "twice.";
 
 struct CorrectOptions {
     std::string matrix;
@@ -157,7 +154,7 @@ int run_correct(const CorrectOptions& options) {
     if (!collisions.empty()) {
         for (const std::string& line : collisions)
             std::cerr << visible_text(line) << '\n';
-        std::cerr << kCallRefused << '\n';
+        std::cerr << msg::kCallRefused << '\n';
         return 1;
     }
     int status = 0;
