@@ -47,6 +47,11 @@ class Correction : public WalkVisitor {
         ++record_index_;
     }
 
+    void region_of_interest(std::uint64_t) override {
+        tally_.region_of_interest();
+        ++record_index_;
+    }
+
     // The pass is done: what is left of the factors table goes out.
     void finish() {
         if (factors_) factors_->flush();

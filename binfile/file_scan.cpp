@@ -72,10 +72,16 @@ class Scan : public WalkVisitor {
         }
     }
 
-    void refuse(std::optional<std::uint64_t> offset, const std::string& message) {
-        if (!summary_.refusal) summary_.refusal = Refusal{offset, message};
+    void region_of_interest(std::uint64_t) override {
+        ++summary_.records;
+        tally_.region_of_interest();
+    }
+
+    void refuse(std::optional<std::uint64_t> offset, const std::string& message,
+                const std::string& hint = {}) {
+        if (!summary_.refusal) summary_.refusal = Refusal{offset, message, hint};
         if (!summary_.refusal_with_statistics) {
-            summary_.refusal_with_statistics = Refusal{offset, message};
+            summary_.refusal_with_statistics = Refusal{offset, message, hint};
         }
     }
 
@@ -92,7 +98,7 @@ class Scan : public WalkVisitor {
             if (!s.note.empty()) s.note += "; ";
             s.note += std::string("with statistics: ") + e.what();
             if (!summary_.refusal_with_statistics) {
-                summary_.refusal_with_statistics = Refusal{group.offset, e.what()};
+                summary_.refusal_with_statistics = Refusal{group.offset, e.what(), {}};
             }
         }
     }
@@ -122,7 +128,7 @@ BinFileSummary scan_bin_file(const std::filesystem::path& input) {
         walk_records(in, *summary.layout, nullptr, scan);
         summary.walked_to_end = true;
     } catch (const RunError& e) {
-        scan.refuse(e.offset, e.what());
+        scan.refuse(e.offset, e.what(), e.hint);
     }
     scan.finish();
     return summary;

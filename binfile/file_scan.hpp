@@ -19,6 +19,7 @@ namespace kalvenor {
 struct Refusal {
     std::optional<std::uint64_t> offset;  // of the record or disc group, where there is one
     std::string message;                  // the text the pass fails with
+    std::string hint;                     // what it means in plain words; may be empty
 };
 
 struct DiscGroupSummary {

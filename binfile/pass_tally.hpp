@@ -17,7 +17,8 @@ namespace kalvenor {
 struct PassCounts {
     std::uint64_t corrected = 0;  // records whose DoseField was multiplied
     std::uint64_t groups = 0;     // disc groups accepted
-    std::uint64_t unchanged = 0;  // records copied as they are
+    std::uint64_t unchanged = 0;  // records copied as they are, regions of interest included
+    std::uint64_t regions = 0;    // region-of-interest records (copied as they are)
 };
 
 struct BorrowedGeometry {
@@ -44,6 +45,12 @@ class PassTally {
         }
         ++counts_.corrected;
         if (key != group_) borrowed(key);
+    }
+
+    // A region-of-interest record was copied as it is.
+    void region_of_interest() {
+        ++counts_.unchanged;
+        ++counts_.regions;
     }
 
     const PassCounts& counts() const { return counts_; }

@@ -26,6 +26,7 @@ class BinRecordHeader {
 
     // Integer fields widened to 32-bit signed: unsigned 8- and 16-bit fields are
     // zero-extended, signed 16-bit fields sign-extended.
+    std::int32_t Version() const { return integer(spec_->version); }
     std::int32_t RecordLength() const { return integer(spec_->record_length); }
     std::int32_t PointCount() const { return integer(spec_->point_count); }
     std::int32_t Run() const { return integer(spec_->run); }
@@ -42,6 +43,11 @@ class BinRecordHeader {
         p[1] = static_cast<std::uint8_t>(v >> 8);
         p[2] = static_cast<std::uint8_t>(v >> 16);
         p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
+
+    // Byte 14 of the 507-byte layout; 0 in the others, which have no record type.
+    std::uint8_t RecordType() const {
+        return layout_ == BinRecordLayout::Header507 ? bytes_[kRecordTypeOffset507] : 0;
     }
 
     DiscKey Key() const { return {Run(), Set(), Position()}; }

@@ -20,6 +20,7 @@ struct FieldSpec {
 
 struct LayoutSpec {
     std::size_t header_size;
+    FieldSpec version;
     FieldSpec record_length;
     FieldSpec point_count;
     FieldSpec position;
@@ -32,9 +33,11 @@ struct LayoutSpec {
 };
 
 // Offsets from the start of the record. The 507-byte layout shifts every field from
-// Run to DoseField one byte on; byte 14 there is carried through unread.
+// Run to DoseField one byte on; byte 14 there is the record type, read only to tell
+// region-of-interest records (below) from measurement records.
 inline constexpr LayoutSpec kLayout272{
     .header_size = 272,
+    .version = {0, FieldType::U16},
     .record_length = {2, FieldType::U16},
     .point_count = {6, FieldType::U16},
     .position = {33, FieldType::U8},
@@ -47,6 +50,7 @@ inline constexpr LayoutSpec kLayout272{
 };
 inline constexpr LayoutSpec kLayout447{
     .header_size = 447,
+    .version = {0, FieldType::U16},
     .record_length = {2, FieldType::I32},
     .point_count = {10, FieldType::I32},
     .position = {18, FieldType::I16},
@@ -59,6 +63,7 @@ inline constexpr LayoutSpec kLayout447{
 };
 inline constexpr LayoutSpec kLayout507{
     .header_size = 507,
+    .version = {0, FieldType::U16},
     .record_length = {2, FieldType::I32},
     .point_count = {10, FieldType::I32},
     .position = {19, FieldType::I16},
@@ -69,6 +74,15 @@ inline constexpr LayoutSpec kLayout507{
     .y_coord = {27, FieldType::I16},
     .dose = {360, FieldType::F32},
 };
+
+// Region-of-interest records of camera-based readers, in the 507-byte layout: byte 14
+// holds 128, PointCount the number of regions N (at least 1), and the record is the
+// header followed by one block per region, 507 + 504 x N bytes, whether RecordLength
+// states that or 0. Only the first 15 bytes mean anything to the walk; the rest is
+// no sample data and is copied as it is.
+inline constexpr std::size_t kRecordTypeOffset507 = 14;
+inline constexpr std::uint8_t kRegionOfInterestType = 128;
+inline constexpr std::int64_t kRegionBlockSize = 504;
 
 // Layout for the file's first 16-bit word; empty when the version is not supported.
 std::optional<BinRecordLayout> layout_for_version(std::uint16_t version);

@@ -2,7 +2,8 @@
 // The record walk shared by the correction pass and the file scan: every record
 // in file order, stepping by PointCount, and at each disc group (a grain-1 record
 // with data) a look-ahead over the records with the same DiscKey, stepping by
-// RecordLength, to find the group's reference grains.
+// RecordLength, to find the group's reference grains. Region-of-interest records
+// (record_layout.hpp) are stepped over whole, by the walk and the look-ahead alike.
 
 #include <array>
 #include <cstdint>
@@ -34,9 +35,11 @@ class WalkVisitor {
     virtual ~WalkVisitor() = default;
     // A disc group's look-ahead is done. Returning false ends the walk here.
     virtual bool disc_group(const DiscGroup& group) = 0;
-    // Every record, in file order, after the group it opens (if any). The header may
+    // Every measurement record, in file order, after the group it opens (if any). The header may
     // be edited; with an output, the edited bytes are what is written.
     virtual void record(BinRecordHeader& header, std::uint64_t offset) = 0;
+    // A region-of-interest record, in file order; it is copied as it is.
+    virtual void region_of_interest(std::uint64_t offset) = 0;
 };
 
 using ProgressCallback = std::function<void(std::uint64_t done, std::uint64_t total)>;

@@ -26,6 +26,22 @@ std::string device_name(std::string_view base) {
     return std::string(base) + " is a device name on Windows, not a file";
 }
 
+std::string versions_joined(std::uint16_t first_version, std::uint64_t offset,
+                            std::uint16_t version) {
+    return "the file's first record is version " + std::to_string(first_version) +
+           ", the record at byte " + std::to_string(offset) + " is version " +
+           std::to_string(version) +
+           ": files that join several versions cannot be corrected; split it or export it again";
+}
+
+std::string record_cut_short_hint(std::uint64_t offset, std::uint64_t needed, std::uint64_t left,
+                                  bool header_only) {
+    return "the record at byte " + std::to_string(offset) + " needs " +
+           (header_only ? "at least " : "") + std::to_string(needed) + " bytes" +
+           (header_only ? " (its header)" : "") + " and the file has " + std::to_string(left) +
+           " left from there: usually the file was copied before the reader finished writing it";
+}
+
 }  // namespace msg
 
 void fail(std::string_view message) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kalvenor {
 
@@ -35,6 +36,16 @@ std::string cannot_create_file(std::string_view path, std::string_view reason);
 // "<base> is a device name on Windows, not a file" (the name's base as given: "CON"
 // for "CON.bin")
 std::string device_name(std::string_view base);
+// "the file's first record is version 3, the record at byte 2544 is version 8: files
+// that join several versions cannot be corrected; split it or export it again"
+std::string versions_joined(std::uint16_t first_version, std::uint64_t offset,
+                            std::uint16_t version);
+// The hint to a "Stream read error" where a record runs past the end of the file:
+// "the record at byte 2544 needs 1315 bytes and the file has 800 left from there:
+// usually the file was copied before the reader finished writing it". With
+// `header_only`, "needs at least 507 bytes (its header)".
+std::string record_cut_short_hint(std::uint64_t offset, std::uint64_t needed, std::uint64_t left,
+                                  bool header_only);
 }  // namespace msg
 
 class RunError : public std::runtime_error {
@@ -47,6 +58,10 @@ class RunError : public std::runtime_error {
     // The message itself names the line or offset (the window shows nothing else),
     // so the command-line tool does not put it in front a second time.
     bool names_its_place = false;
+    // What the error means in plain words, for the surfaces that show hints after
+    // the exact message (the command-line tool, the page); empty when there is none.
+    // Never part of what(), which stays the exact text.
+    std::string hint;
 
     RunError& at_line(std::int64_t l) {
         line = l;
@@ -58,6 +73,10 @@ class RunError : public std::runtime_error {
     }
     RunError& naming_its_place() {
         names_its_place = true;
+        return *this;
+    }
+    RunError& with_hint(std::string text) {
+        hint = std::move(text);
         return *this;
     }
 };

@@ -38,8 +38,7 @@ std::vector<std::uint8_t> build_record(BinRecordLayout layout, const RecordSpec&
         b[i] = static_cast<std::uint8_t>((i * 131 + spec.seed * 17 + 7) & 0xFF);
     }
     const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
-    b[0] = static_cast<std::uint8_t>(spec.version & 0xFF);
-    b[1] = static_cast<std::uint8_t>(spec.version >> 8);
+    store(b, l.version, spec.version);
     store(b, l.record_length,
           u(spec.record_length.value_or(static_cast<std::int64_t>(l.header_size) +
                                         4 * std::int64_t{spec.point_count})));
@@ -51,7 +50,32 @@ std::vector<std::uint8_t> build_record(BinRecordLayout layout, const RecordSpec&
     store(b, l.x_coord, u(spec.x));
     store(b, l.y_coord, u(spec.y));
     store(b, l.dose, bit_cast<std::uint32_t>(spec.dose));
+    if (spec.record_type && layout == BinRecordLayout::Header507)
+        b[kRecordTypeOffset507] = *spec.record_type;
     return b;
+}
+
+std::vector<std::uint8_t> build_region_record(const RegionSpec& spec) {
+    const LayoutSpec& l = kLayout507;
+    const std::int64_t data_bytes = spec.data_bytes.value_or(
+        spec.regions > 0 ? kRegionBlockSize * std::int64_t{spec.regions} : 0);
+    std::vector<std::uint8_t> b(l.header_size + static_cast<std::size_t>(data_bytes));
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        b[i] = static_cast<std::uint8_t>((i * 97 + spec.seed * 29 + 3) & 0xFF);
+    }
+    const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
+    store(b, l.version, spec.version);
+    store(b, l.record_length,
+          u(spec.record_length.value_or(static_cast<std::int64_t>(l.header_size) +
+                                        kRegionBlockSize * std::int64_t{spec.regions})));
+    store(b, l.point_count, u(spec.regions));
+    b[kRecordTypeOffset507] = kRegionOfInterestType;
+    return b;
+}
+
+void append_region_record(std::vector<std::uint8_t>& file, const RegionSpec& spec) {
+    const std::vector<std::uint8_t> r = build_region_record(spec);
+    file.insert(file.end(), r.begin(), r.end());
 }
 
 void append_record(std::vector<std::uint8_t>& file, BinRecordLayout layout,

@@ -26,6 +26,20 @@ struct RecordSpec {
     // The data block holds this many bytes; by default 4 x max(point_count, 0).
     std::optional<std::int64_t> data_bytes;
     std::uint8_t seed = 0;  // varies the opaque header bytes and the data block
+    // Byte 14 of the 507-byte layout (the record type); by default the opaque pattern's.
+    std::optional<std::uint8_t> record_type;
+};
+
+// A region-of-interest record of the 507-byte layout: byte 14 is 128, PointCount the
+// number of regions, and 504 bytes per region follow the header.
+struct RegionSpec {
+    std::uint16_t version = 8;
+    std::int32_t regions = 1;  // written as PointCount
+    // Written as RecordLength; by default 507 + 504 x regions. Some readers write 0.
+    std::optional<std::int64_t> record_length;
+    // Bytes after the header; by default 504 x max(regions, 0).
+    std::optional<std::int64_t> data_bytes;
+    std::uint8_t seed = 0;  // varies every byte after the first 15
 };
 
 // One record: its header in `layout`, then its data block. Values are stored in
@@ -34,6 +48,11 @@ std::vector<std::uint8_t> build_record(BinRecordLayout layout, const RecordSpec&
 
 // Appends build_record(layout, spec) to `file`.
 void append_record(std::vector<std::uint8_t>& file, BinRecordLayout layout, const RecordSpec& spec);
+
+// One region-of-interest record, and the same appended to `file`. Its bytes after the
+// first 15 hold a pattern that may read as any run, set, position, grain or dose.
+std::vector<std::uint8_t> build_region_record(const RegionSpec& spec);
+void append_region_record(std::vector<std::uint8_t>& file, const RegionSpec& spec);
 
 // The version number a layout is written with by default (4, 7 or 8).
 std::uint16_t default_version(BinRecordLayout layout);
