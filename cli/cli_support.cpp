@@ -29,6 +29,8 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator) {
 
 void print_failure(std::string_view file, const RunError& error) {
     print_failure(file, located_message(error));
+    if (!error.hint.empty())
+        std::cerr << visible_text(std::string(file) + ": hint: " + error.hint) << '\n';
 }
 
 void print_failure(std::string_view file, std::string_view message) {

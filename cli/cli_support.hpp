@@ -17,7 +17,8 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator);
 
 // "<file>: <message>", or "<file>: line N: <message>" / "<file>: byte N: <message>"
 // where the error knows where it happened. On stderr, control characters (of a file
-// name) shown as visible_text shows them, as in every line the tool prints.
+// name) shown as visible_text shows them, as in every line the tool prints. An error
+// with a hint gets a second line, "<file>: hint: <hint>".
 void print_failure(std::string_view file, const RunError& error);
 void print_failure(std::string_view file, std::string_view message);
 

@@ -68,8 +68,13 @@ std::string summary_text(const BinFileSummary& s) {
         << "Size: " << s.size << " bytes\n"
         << "Version: " << s.version << " (" << layout_text(s) << ")\n";
     if (s.layout) {
-        out << "Records: " << s.records << (s.walked_to_end ? "" : " (up to the refusal)") << '\n'
-            << "Disc groups: " << s.groups.size() << '\n';
+        out << "Records: " << s.records << (s.walked_to_end ? "" : " (up to the refusal)") << '\n';
+        // Only the 507-byte layout has region-of-interest records.
+        if (*s.layout == BinRecordLayout::Header507) {
+            out << "Region-of-interest records: " << s.counts.regions
+                << (s.walked_to_end ? "" : " (up to the refusal)") << ", copied unchanged\n";
+        }
+        out << "Disc groups: " << s.groups.size() << '\n';
         for (const DiscGroupSummary& g : s.groups)
             out << group_line(g) << '\n';
     }
@@ -77,6 +82,7 @@ std::string summary_text(const BinFileSummary& s) {
         out << "Would correct: " << msg::pass_summary(s.counts) << '\n' << warnings_text(s);
     }
     out << "Correction: " << refusal_text(s.refusal) << '\n';
+    if (s.refusal && !s.refusal->hint.empty()) out << "Hint: " << s.refusal->hint << '\n';
     const auto& with = s.refusal_with_statistics;
     if (with &&
         !(s.refusal && s.refusal->offset == with->offset && s.refusal->message == with->message)) {

@@ -112,6 +112,48 @@ TEST_F(CorrectCommand, DecimalSeparatorOption) {
     EXPECT_EQ(reports[1], expected);
 }
 
+// A file cut short is refused with the exact message, then a hint that says by how
+// much it falls short; region-of-interest records count among those copied unchanged.
+TEST_F(CorrectCommand, CameraFilesAndFilesCutShort) {
+    FilePair f = turned_discs(BinRecordLayout::Header507, 2.5f);
+    const Bytes region = tools::build_region_record(tools::RegionSpec{.regions = 2});
+    const Bytes zero =
+        tools::build_region_record(tools::RegionSpec{.regions = 1, .record_length = 0});
+    f.add_bytes(region);
+    f.add_bytes(zero);
+    test::write_file(path("cam.binx"), f.input());
+    const CliRun ok = run("correct --matrix '" + matrix_ + "' '" + path("cam.binx") + "'");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ok.out.find("28 single-grain records corrected in 7 disc groups, 9 records copied "
+                          "unchanged\n"),
+              std::string::npos)
+        << ok.out;
+    EXPECT_EQ(test::read_file(path("cam_UniCorr.binx")), f.expected());
+    const CliRun info = run("info '" + path("cam.binx") + "'");
+    EXPECT_NE(info.out.find("Region-of-interest records: 2, copied unchanged\n"), std::string::npos)
+        << info.out;
+
+    Bytes cut = f.input();
+    cut.resize(cut.size() - zero.size() - 100);
+    const std::uint64_t at = cut.size() + 100 - region.size();
+    test::write_file(path("cut.binx"), cut);
+    const CliRun r = run("correct --matrix '" + matrix_ + "' '" + path("cut.binx") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string where = "byte " + std::to_string(at);
+    EXPECT_EQ(r.err, path("cut.binx") + ": " + where + ": Stream read error\n" + path("cut.binx") +
+                         ": hint: the record at " + where + " needs 1515 bytes and the file has " +
+                         "1415 left from there: usually the file was copied before the reader "
+                         "finished writing it\n");
+    const CliRun cut_info = run("info '" + path("cut.binx") + "'");
+    EXPECT_NE(cut_info.out.find("Correction: would be refused at " + where +
+                                ": Stream read error\nHint: the record at " + where),
+              std::string::npos)
+        << cut_info.out;
+    EXPECT_EQ(dir_.names(),
+              (std::set<std::string>{"m.csv", "cam.binx", "cam_UniCorr.binx", "cut.binx"}));
+}
+
 TEST_F(CorrectCommand, MatrixOrUsageErrorsCorrectNothing) {
     test::write_file(path("s.binx"), turned_discs(BinRecordLayout::Header507, 1).input());
     const CliRun missing =
