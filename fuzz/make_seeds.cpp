@@ -108,6 +108,30 @@ void disc(std::vector<std::uint8_t>& file, BinRecordLayout layout, int run, int 
     }
 }
 
+// Version 8 files of a camera-based reader: region-of-interest records (type 128)
+// before, within and after disc groups, with their length stated or 0, and with
+// counts and lengths that do not fit together.
+void camera_seeds(const fs::path& folder) {
+    using kalvenor::tools::RegionSpec;
+    const auto seed = [&](const std::string& name, const std::vector<RegionSpec>& odd) {
+        std::vector<std::uint8_t> file;
+        kalvenor::tools::append_region_record(file, RegionSpec{.regions = 1, .seed = 1});
+        disc(file, BinRecordLayout::Header507, 1, 1, 0);
+        kalvenor::tools::append_region_record(file, RegionSpec{.regions = 2, .record_length = 0});
+        disc(file, BinRecordLayout::Header507, 1, 2, 2);
+        for (const RegionSpec& r : odd)
+            kalvenor::tools::append_region_record(file, r);
+        const std::string bytes(file.begin(), file.end());
+        write_seed(folder, name, 0, bytes);
+        write_seed(folder, name + "-stats-factors", 3, bytes);
+    };
+    seed("v8-regions", {RegionSpec{.regions = 3, .seed = 7}});
+    seed("v8-regions-no-count", {RegionSpec{.regions = 0, .record_length = 0}});
+    seed("v8-regions-negative-count", {RegionSpec{.regions = -2, .record_length = 0}});
+    seed("v8-regions-wrong-length", {RegionSpec{.regions = 2, .record_length = 1500}});
+    seed("v8-regions-cut-short", {RegionSpec{.regions = 9, .record_length = 0, .data_bytes = 100}});
+}
+
 void pass_seeds(const fs::path& folder) {
     const struct {
         BinRecordLayout layout;
@@ -125,6 +149,7 @@ void pass_seeds(const fs::path& folder) {
         write_seed(folder, std::string(l.name) + "-stats", 1, bytes);
         write_seed(folder, std::string(l.name) + "-stats-factors", 3, bytes);
     }
+    camera_seeds(folder);
 }
 
 }  // namespace

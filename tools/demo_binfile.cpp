@@ -113,9 +113,22 @@ void write_disc_run(ByteSink& out, BinRecordLayout layout, std::uint16_t version
     }
 }
 
-void write_demo_binfile(ByteSink& out, std::uint16_t version) {
+void write_demo_binfile(ByteSink& out, std::uint16_t version, bool regions) {
     const std::optional<BinRecordLayout> layout = layout_for_version(version);
     if (!layout) throw std::invalid_argument("unsupported version " + std::to_string(version));
+    if (regions && *layout != BinRecordLayout::Header507)
+        throw std::invalid_argument("region-of-interest records need version 8");
+    std::int32_t region_records = 0;
+    const auto region = [&] {
+        if (!regions) return;
+        const std::int32_t n = region_records++;
+        const std::vector<std::uint8_t> r = build_region_record(
+            {.version = version,
+             .regions = 1 + n % 3,
+             .record_length = n % 2 == 1 ? std::optional<std::int64_t>{0} : std::nullopt,
+             .seed = static_cast<std::uint8_t>(n)});
+        out.write(r);
+    };
     using enum DiscMeasurement;
     struct RunPlan {
         std::int32_t run, set, last_position;
@@ -135,11 +148,13 @@ void write_demo_binfile(ByteSink& out, std::uint16_t version) {
     }};
     for (const RunPlan& p : kPlan) {
         for (std::int32_t position = 1; position <= p.last_position; ++position) {
+            region();
             write_disc_run(
                 out, *layout, version,
                 {.run = p.run, .set = p.set, .position = position, .kind = p.kind, .dose = p.dose});
         }
     }
+    region();
 }
 
 void write_large_binfile(ByteSink& out, std::uint64_t size) {

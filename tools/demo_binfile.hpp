@@ -33,8 +33,10 @@ void write_disc_run(ByteSink& out, BinRecordLayout layout, std::uint16_t version
 // 1-24. Set 1 has a whole-disc glow run and three single-grain runs of every
 // position; set 2 has three runs, each a whole-disc record and the single grains,
 // of positions 1-20 only. So positions 1-20 hold six discs each for the statistics
-// and 21-24 three.
-void write_demo_binfile(ByteSink& out, std::uint16_t version);
+// and 21-24 three. With `regions` (version 8 only), as a camera-based reader writes
+// them: a region-of-interest record before every disc run and one at the end, 1-3
+// regions each, every other one with RecordLength 0.
+void write_demo_binfile(ByteSink& out, std::uint16_t version, bool regions = false);
 
 // Version-8 disc runs over positions 1-48, run after run, until at least `size`
 // bytes are written; the file ends where a disc run ends.

@@ -68,6 +68,10 @@ int main(int raw_argc, char** raw_argv) {
                      "File version: 3 or 4 (272-byte headers), "
                      "6 or 7 (447), 8 (507); default 8")
         ->check(CLI::IsMember({3, 4, 6, 7, 8}));
+    bool regions = false;
+    binfile->add_flag("--regions", regions,
+                      "Version 8 only: a camera reader's region-of-interest records (type 128) "
+                      "before every disc run and at the end, some with RecordLength 0");
 
     std::string large_path;
     std::uint64_t size = 0;
@@ -106,7 +110,7 @@ int main(int raw_argc, char** raw_argv) {
                        demo_matrix_text(*kalvenor::decode_single_utf8(separator_text)));
         } else if (binfile->parsed()) {
             StreamedFile out(kalvenor::text_path(binfile_path));
-            write_demo_binfile(out, static_cast<std::uint16_t>(version));
+            write_demo_binfile(out, static_cast<std::uint16_t>(version), regions);
             out.commit();
         } else if (large->parsed()) {
             StreamedFile out(kalvenor::text_path(large_path));
