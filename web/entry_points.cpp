@@ -45,7 +45,7 @@ Failure failure_in_flight() {
     try {
         throw;
     } catch (const RunError& e) {
-        return {located_message(e), ErrorOrigin::File};
+        return {located_message(e), ErrorOrigin::File, e.hint};
     } catch (const CallbackFailed&) {
         // JavaScript puts the message of what the caller's function threw here.
         return {"", ErrorOrigin::Callback};

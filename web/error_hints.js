@@ -48,9 +48,13 @@ const ErrorHints = (() => {
         [/Stream read error/,
          "The file ends in the middle of a record: it may be incomplete, for example still " +
          "being written or cut short when copied."],
+        [/files that join several versions cannot be corrected/,
+         "Each file is read in the record layout of its first record's version. Split the " +
+         "file where its version changes, or export the measurements again as one version, " +
+         "and correct each part."],
         [/Invalid record/,
          "The lengths in this record do not fit together: the file may be damaged, or hold " +
-         "records (such as imaging ones) that cannot be corrected."],
+         "records of a kind that cannot be walked safely."],
         [/Integer overflow|Range check error|Floating point|Invalid floating point/,
          "The corner grains of a disc give a grid that cannot be computed; check the grain " +
          "coordinates recorded for the discs."],
@@ -94,10 +98,18 @@ const ErrorHints = (() => {
         return null;
     }
 
+    // The core's own hint, where it has one, says more than the text alone (a record
+    // cut short: the bytes it needed and the bytes the file had); it opens the hint.
+    function with_core_hint(core_hint, hint) {
+        if (!core_hint) return hint;
+        const sentence = core_hint.charAt(0).toUpperCase() + core_hint.slice(1) + ".";
+        return hint ? sentence + " " + hint : sentence;
+    }
+
     // The elements that show a failure: its text, and its hint where there is one.
-    function error_block(text, origin = "file", reading = "data") {
+    function error_block(text, origin = "file", reading = "data", core_hint = "") {
         const parts = [el("span", { class: "error", text })];
-        const hint = hint_for(text, origin, reading);
+        const hint = with_core_hint(core_hint, hint_for(text, origin, reading));
         if (hint) parts.push(el("span", { class: "hint", text: hint }));
         return parts;
     }

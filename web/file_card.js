@@ -86,8 +86,8 @@ const FileCard = (() => {
             this.parts.on_change(this);
         }
 
-        fail(error, origin) {
-            this.body.replaceChildren(...ErrorHints.error_block(error, origin, "data"));
+        fail(error, origin, core_hint = "") {
+            this.body.replaceChildren(...ErrorHints.error_block(error, origin, "data", core_hint));
             this.set_state("failed", "failed");
         }
 
@@ -229,7 +229,7 @@ const FileCard = (() => {
         // What the correction ended with: its result, and, when done, the files made.
         show({ result: r, corrected, tables }) {
             if (r.state === "failed") {
-                this.fail(r.error, r.errorOrigin);
+                this.fail(r.error, r.errorOrigin, r.errorHint);
                 return;
             }
             if (r.state !== "done") {

@@ -256,7 +256,9 @@ std::string correction_json(const PassEnding& ending) {
     const std::string& name = ending.corrected_name;
     JsonText json;
     json.begin_object().key("state").value(state_name(ending.state));
-    write_error(json, ending.state == PassEnding::State::Failed ? &ending.failure : nullptr);
+    const bool failed = ending.state == PassEnding::State::Failed;
+    write_error(json, failed ? &ending.failure : nullptr);
+    json.key("errorHint").value(failed ? std::string_view(ending.failure.hint) : "");
     write_names(json, name);
     // What kalvenor-cli prints on stdout for the file.
     json.key("stdout").begin_array();

@@ -21,6 +21,7 @@ enum class ErrorOrigin { File, Usage, Callback, Memory, Internal };
 struct Failure {
     std::string error;
     ErrorOrigin origin = ErrorOrigin::File;
+    std::string hint;  // the error's own hint in plain words, where it has one
 };
 
 // How a pass ended, with what it made.

@@ -196,6 +196,9 @@
  * @property {string} error              failed: the message ("file": exactly what
  *                                       `kalvenor-cli correct` prints after "<path>: "); else ""
  * @property {ErrorOrigin|null} errorOrigin   failed: where the failure came from; else null
+ * @property {string} errorHint          failed: what the error means where the core can
+ *                                       say more than its message (the bytes a record cut
+ *                                       short needed and the file had); else ""
  * @property {string} correctedName      "run1_UniCorr.BIN" or ".binx"; "" before the version is known
  * @property {string} reportName         "run1_UniCorr_statistics.csv"; "" likewise
  * @property {string} factorsName        "run1_UniCorr_factors.csv"; "" likewise
@@ -385,6 +388,7 @@ const KalvenorTypes = (() => {
             state,
             error,
             errorOrigin,
+            errorHint: "",
             correctedName: names.correctedName || "",
             reportName: names.reportName || "",
             factorsName: names.factorsName || "",

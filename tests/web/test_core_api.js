@@ -87,9 +87,11 @@ test.before(async () => {
 });
 
 test('corrected files, reports and factors tables equal kalvenor-cli\'s', () => {
-  for (const version of ['3', '4', '6', '7', '8']) {
+  // "8r": version 8 with a camera reader's region-of-interest records among the discs.
+  for (const version of ['3', '4', '6', '7', '8', '8r']) {
     const name = `d${version}.bin`;
-    demo('binfile', file(name), '--version', version);
+    demo('binfile', file(name), '--version', version.slice(0, 1),
+        ...(version === '8r' ? ['--regions'] : []));
     for (const statistics of [false, true]) {
       for (const factors of [false, true]) {
         const label = `version ${version}, statistics ${statistics}, factors ${factors}`;
@@ -98,7 +100,7 @@ test('corrected files, reports and factors tables equal kalvenor-cli\'s', () => 
         assert.strictEqual(r.status, 0, r.err);
         const api = correct(core, name, matrix, {statistics, factors});
         assert.strictEqual(api.state, 'done', label);
-        const corrected = version < 6 ? `d${version}_UniCorr.BIN` : `d${version}_UniCorr.binx`;
+        const corrected = version < '6' ? `d${version}_UniCorr.BIN` : `d${version}_UniCorr.binx`;
         assert.strictEqual(api.correctedName, corrected, label);
         assert.ok(api.bytes.equals(read(corrected)), label);
         // The success line names the corrected file as each knows it.
@@ -182,6 +184,12 @@ test('failures carry kalvenor-cli\'s texts, byte offsets included', () => {
   const cases = {
     'v5.bin': Buffer.concat([Buffer.from([5, 0]), good.subarray(2)]),
     'short.binx': good.subarray(0, good.length - 100),
+    // Cut inside a region-of-interest record's regions.
+    'cam.binx': (() => {
+      demo('binfile', file('cam.binx'), '--version', '8', '--regions');
+      const cam = read('cam.binx');
+      return cam.subarray(0, cam.length - 300);
+    })(),
     // The first disc group without its grain 91 (records of 507-byte headers).
     'no91.binx': (() => {
       for (let at = 0; at < good.length;) {
@@ -201,7 +209,9 @@ test('failures carry kalvenor-cli\'s texts, byte offsets included', () => {
     const api = correct(core, name, matrix, {statistics: true});
     assert.strictEqual(api.state, 'failed', name);
     assert.strictEqual(api.errorOrigin, 'file', name);
-    assert.deepStrictEqual([api.error], cliLines(r.err, name), name);
+    // kalvenor-cli's hint line, where there is one, is the result's errorHint.
+    assert.deepStrictEqual([api.error, ...(api.errorHint ? [`hint: ${api.errorHint}`] : [])],
+        cliLines(r.err, name), name);
     assert.deepStrictEqual(api.stdout, [], name);
   }
 
