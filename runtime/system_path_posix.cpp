@@ -26,30 +26,36 @@ enum class Folding {
     kCaseAndTrailingDots  // case folded, trailing dots and blanks dropped (FAT and the like)
 };
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// The file systems that always fold, as their magic numbers tell them.
+constexpr long kMsdos = 0x4d44;  // vfat and msdos
+constexpr long kExfat = 0x2011BAB0;
+constexpr long kNtfs = 0x5346544e;
+constexpr long kNtfs3 = 0x7366746e;
+constexpr long kSmb = 0xFF534D42;
+constexpr long kSmb2 = 0xFE534D42;
+
+// The magic number of the file system `folder` is on; 0 when unknown.
+long file_system_of(const fs::path& folder) {
+    struct statfs info {};
+    return ::statfs(folder.c_str(), &info) == 0 ? static_cast<long>(info.f_type) : 0;
+}
+#endif
+
 Folding folding_of(const fs::path& folder) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    // The file systems that always fold, as their magic numbers tell them.
-    constexpr long kMsdos = 0x4d44;  // vfat and msdos
-    constexpr long kExfat = 0x2011BAB0;
-    constexpr long kNtfs = 0x5346544e;
-    constexpr long kNtfs3 = 0x7366746e;
-    constexpr long kSmb = 0xFF534D42;
-    constexpr long kSmb2 = 0xFE534D42;
-    struct statfs info {};
-    if (::statfs(folder.c_str(), &info) == 0) {
-        switch (static_cast<long>(info.f_type)) {
-            case kMsdos:
-            case kExfat:
-            case kNtfs:
-            case kNtfs3:
-            case kSmb:
-            case kSmb2:
-                return Folding::kCaseAndTrailingDots;
-            default:
-                break;
-        }
+    switch (file_system_of(folder)) {
+        case kMsdos:
+        case kExfat:
+        case kNtfs:
+        case kNtfs3:
+        case kSmb:
+        case kSmb2:
+            return Folding::kCaseAndTrailingDots;
+        default:
+            break;
     }
-    // A folder of its own that folds case (chattr +F on a file system made to allow it).
+        // A folder of its own that folds case (chattr +F on a file system made to allow it).
 #ifdef FS_CASEFOLD_FL
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
@@ -95,7 +101,19 @@ std::wstring folded(const fs::path& name, Folding folding) {
 }  // namespace
 
 fs::path system_path(const fs::path& path, std::error_code& error) {
-    return fs::absolute(path, error);
+    fs::path absolute = fs::absolute(path, error);
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // FAT and exFAT drop a name's trailing dots as they look it up: "x.bin." is the
+    // file x.bin there, and is named so.
+    const std::string name = absolute.filename().native();
+    if (!error && name.ends_with('.') && name.find_first_not_of('.') != std::string::npos) {
+        const long type = file_system_of(absolute.parent_path());
+        if (type == kMsdos || type == kExfat) {
+            absolute.replace_filename(name.substr(0, name.find_last_not_of('.') + 1));
+        }
+    }
+#endif
+    return absolute;
 }
 
 fs::path folded_name(const fs::path& folder, const fs::path& name) {

@@ -226,8 +226,10 @@ TEST(CallCollisions, NamesACaseFoldingFolderTakesForOneFile) {
     test::write_file(dir / "m.csv", test::uniform_matrix_file("1.5"));
     test::write_file(dir / "run.bin", v8_file());
     test::write_file(dir / "RUN.binx", v8_file());
-    for (const std::vector<std::string>& files :
-         {std::vector<std::string>{"run.bin", "RUN.binx"}, {"run.bin", "Run.bin"}}) {
+    std::vector<std::vector<std::string>> calls{{"run.bin", "RUN.binx"}, {"run.bin", "Run.bin"}};
+    // FAT drops trailing dots: x.bin. is x.bin there, and its outputs are x.bin's.
+    if (fs::exists(dir / "run.bin.")) calls.push_back({"run.bin", "run.bin."});
+    for (const std::vector<std::string>& files : calls) {
         std::vector<std::string> args{"correct", "--stats", "--factors", "--matrix", "m.csv"};
         args.insert(args.end(), files.begin(), files.end());
         const CliRun r = run_in(dir, args);
