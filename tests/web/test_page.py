@@ -152,6 +152,13 @@ def make_data(folder):
         head = f.read(54128)
     with open(os.path.join(folder, "incomplete.bin"), "wb") as f:
         f.write(head)
+    # A camera reader's file, cut inside the regions of its last region-of-interest
+    # record.
+    demo("binfile", os.path.join(folder, "camera.bin"), "--version", "8", "--regions")
+    with open(os.path.join(folder, "camera.bin"), "rb") as f:
+        camera = f.read()
+    with open(os.path.join(folder, "cut.bin"), "wb") as f:
+        f.write(camera[:-300])
     demo("large", os.path.join(folder, "big.bin"), "--size", "256M")
     make_warning_files(folder)
     make_heavy_file(folder)
@@ -537,18 +544,30 @@ class SameResults(PageTest):
         self.assertEqual(self.text_of(status.find_element(By.CSS_SELECTOR, ".error")),
                          run.stderr.rstrip("\n")[len("bad_matrix.csv: "):])
 
-        # A version that is not supported, and a disc group without all its corner
-        # grains: the same text as `kalvenor-cli correct`, byte offset included.
+        # A version that is not supported, a disc group without all its corner
+        # grains and a file cut short: the same text as `kalvenor-cli correct`, byte
+        # offset included; the hint to the file cut short opens with kalvenor-cli's.
         self.read_matrix("matrix.csv")
-        run = cli("correct", "--matrix", "matrix.csv", "--decimal-separator", ".", "v9.bin", "incomplete.bin", cwd=DATA)
-        expected = dict(line.split(": ", 1) for line in run.stderr.splitlines())
+        files = ("v9.bin", "incomplete.bin", "cut.bin")
+        run = cli("correct", "--matrix", "matrix.csv", "--decimal-separator", ".", *files, cwd=DATA)
+        expected, hints = {}, {}
+        for line in run.stderr.splitlines():
+            name, text = line.split(": ", 1)
+            if text.startswith("hint: "):
+                hints[name] = text[len("hint: "):]
+            else:
+                expected[name] = text
         self.assertIn("byte ", expected["incomplete.bin"])
-        self.choose("bin-files", "v9.bin", "incomplete.bin")
-        for result in self.wait_settled(2):
+        self.assertEqual(list(hints), ["cut.bin"])
+        self.choose("bin-files", *files)
+        for result in self.wait_settled(3):
             name = result.get_attribute("data-file")
             self.assertEqual(result.get_attribute("data-state"), "failed")
             self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".error")), expected[name])
             self.assertEqual(result.find_elements(By.CSS_SELECTOR, "a"), [])
+            if name in hints:
+                hint = self.text_of(result.find_element(By.CSS_SELECTOR, ".hint"))
+                self.assertTrue(hint.startswith(hints[name][0].upper() + hints[name][1:] + ". "), hint)
 
 
 class Flow(PageTest):
