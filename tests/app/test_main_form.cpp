@@ -23,6 +23,7 @@
 #include "runtime/locale_decimal_separator.hpp"
 #include "scripted_services.hpp"
 #include "test_files.hpp"
+#include "tools/record_builder.hpp"
 
 using kalvenor::app::TKalvenorMainForm;
 using kalvenor::test::ScriptedServices;
@@ -375,6 +376,40 @@ class MainFormTest : public QObject {
         QCOMPARE(form_->memoStatistics->toPlainText(), shown);
     }
 
+    // A camera reader's region-of-interest records between the discs (one with
+    // RecordLength 0) come out as they went in; the rest as the core corrects it.
+    void cameraFileCorrected() {
+        readMatrix(writeMatrix("m.csv", rising));
+        const auto l = kalvenor::BinRecordLayout::Header507;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> regions;
+        for (std::int32_t run = 1; run <= 3; ++run) {
+            regions.emplace_back(
+                bytes.size(),
+                kalvenor::tools::build_region_record(
+                    {.regions = run,
+                     .record_length = run == 2 ? std::optional<std::int64_t>{0} : std::nullopt}));
+            bytes.insert(bytes.end(), regions.back().second.begin(), regions.back().second.end());
+            t::append_disc(bytes, l, {.run = run, .shift = run});
+        }
+        const QString input = path("cam.bin");
+        t::write_file(input, bytes);
+        correct(input, false);
+        QVERIFY(onlyBox(
+            ShownBox::Kind::Information,
+            "Dose field corrected bin-file " + path("cam_UniCorr.binx") + " succesfully stored"));
+        const QByteArray corrected = t::read_file(path("cam_UniCorr.binx"));
+        QCOMPARE(corrected.size(), static_cast<qsizetype>(bytes.size()));
+        for (const auto& [at, region] : regions) {
+            QCOMPARE(
+                corrected.mid(static_cast<qsizetype>(at), static_cast<qsizetype>(region.size())),
+                QByteArray(reinterpret_cast<const char*>(region.data()),
+                           static_cast<qsizetype>(region.size())));
+        }
+        QVERIFY(corrected != QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                        static_cast<qsizetype>(bytes.size())));
+    }
+
     void correctionRefusedBeforeAnyMatrix() {
         std::vector<std::uint8_t> bytes;
         t::append_disc(bytes, kalvenor::BinRecordLayout::Header272, {.version = 4});
@@ -444,6 +479,20 @@ class MainFormTest : public QObject {
                                                    << "'abc' is not a valid floating point value.";
         QTest::newRow("data file cut short")
             << false << "short.binx" << true << cut_short << "Stream read error.";
+        // The window shows the refusal of a file joining versions as it stands.
+        std::vector<std::uint8_t> joined;
+        t::append_disc(joined, kalvenor::BinRecordLayout::Header272, {.version = 3});
+        const std::size_t second = joined.size();
+        t::append_disc(joined, kalvenor::BinRecordLayout::Header507, {.run = 2});
+        QTest::newRow("data file joining versions 3 and 8")
+            << false << "joined.bin" << true
+            << QByteArray(reinterpret_cast<const char*>(joined.data()),
+                          static_cast<qsizetype>(joined.size()))
+            << QStringLiteral(
+                   "the file's first record is version 3, the record at byte %1 is "
+                   "version 8: files that join several versions cannot be "
+                   "corrected; split it or export it again.")
+                   .arg(second);
         QTest::newRow("data file missing")
             << false << "missing.bin" << false << QByteArray() << missing;
     }
