@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 60
 # `make WERROR=OFF ...` for another compiler. A plain CMake build leaves it off.
 WERROR     ?= ON
 
-.PHONY: all deps build run test test-main test-asan test-fuzz test-web web windows windows-programs test-windows fuzz bench format clean
+.PHONY: all deps build run test test-main test-asan test-fuzz test-web test-r r-install web windows windows-programs test-windows fuzz bench format clean
 
 all: build
 
@@ -30,7 +30,7 @@ build: deps
 run: build
 	@scripts/run
 
-test: test-main test-asan test-fuzz test-web test-windows
+test: test-main test-asan test-fuzz test-web test-windows test-r
 
 test-main: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -47,6 +47,18 @@ test-asan: deps
 # keep building and running.
 test-fuzz: deps
 	@WERROR=$(WERROR) scripts/fuzz $(FUZZ_BUILD) --runs 3000
+
+# The R package, assembled from r/ and the core's sources in $(R_BUILD): R CMD build,
+# R CMD check --no-manual (failing on an error or a warning) and its tests, which
+# compare it with kalvenor-cli on kalvenor-demo's files.
+R_BUILD    ?= $(BUILD)/r
+test-r: build
+	@KALVENOR_CLI=$(BUILD)/bin/kalvenor-cli KALVENOR_DEMO=$(BUILD)/bin/kalvenor-demo \
+		scripts/r-package --check $(R_BUILD)
+
+# Installs the R package into R's library (R_LIBS when set).
+r-install: deps
+	@scripts/r-package --install $(R_BUILD)
 
 # The WebAssembly build: the core and its modules' tests, compiled with emscripten at
 # -O2 and run under node. Debian's emscripten runs its optimizer with node and needs

@@ -1,0 +1,4 @@
+library(testthat)
+library(kalvenor)
+
+test_check("kalvenor")
