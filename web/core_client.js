@@ -182,6 +182,15 @@ const CoreClient = (() => {
                     });
                 };
 
+                // A corrected file is offered only when the data file is still the
+                // one chosen once every slice was read: a change while the last one
+                // was read is found here, and the result would blend two files.
+                const still_the_file = async (last) => {
+                    if (!slices || last.type !== "correction" || last.result.state !== "done") return last;
+                    if (await slices.unchanged()) return last;
+                    return { ...last, result: Types.fileChanged(), ...NOTHING_MADE };
+                };
+
                 compiled_module().then((module) => {
                     if (settled) return;
                     worker = take_worker(module);
@@ -204,7 +213,7 @@ const CoreClient = (() => {
                             discs = m.discs;
                         } else {
                             const last = discs ? { ...m, result: { ...m.result, discs } } : m;
-                            writing.then(() => finish(() => resolve(last)));
+                            writing.then(() => still_the_file(last)).then((checked) => finish(() => resolve(checked)));
                         }
                     };
                     worker.onerror = (e) => {

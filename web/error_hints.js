@@ -39,6 +39,10 @@ const ErrorHints = (() => {
     ];
 
     const DATA_HINTS = [
+        [/^The file changed after it was chosen/,
+         "The browser reads a file as it was when it was chosen. This one was written to, " +
+         "grown, cut short, moved or removed since, for example by a measurement still " +
+         "writing it, so nothing of this pass was kept. Choose it again once it is complete."],
         [/^Bin file Version .* is not supported$/,
          "This may be no BIN/BINX data file at all, or one of a version this tool does not " +
          "read (it reads versions 3, 4, 6, 7 and 8)."],

@@ -1,12 +1,19 @@
 // Reads a data file for its worker, in the slices the worker asks for
-// (web/core_client.js). Where the engine reads a file's bytes into a buffer the page
-// gives (a byte stream's BYOB reader: Blink and Gecko), the buffers go round: each
-// slice is transferred to the worker, which sends its buffer back once the pass is
-// through it (SpentSliceMessage). A new buffer for each slice costs more than the
-// reading: the system hands over each page of a new buffer on its first use. 256 MiB
-// in 16 MiB slices took chromium 1.25 to 1.8 s as new buffers, against 0.45 s into
-// buffers that go round (firefox: 1.6 s against 0.8 s). WebKit has no such reader
-// for a file; each slice is read on its own there.
+// (web/core_client.js). Each slice is read on its own, from a slice of the File: the
+// browser then checks, slice by slice, that the file is still the one that was
+// chosen, and refuses to read it once it changed (written to, grown, cut short).
+// One long byte stream is checked only when it is opened, and would read on into
+// the file's new bytes. A slice of its own also lets the pass go back to any part of
+// the file at any time.
+//
+// Where the engine reads a file's bytes into a buffer the page gives (a byte
+// stream's BYOB reader: Blink and Gecko), the buffers go round: each slice is
+// transferred to the worker, which sends its buffer back once the pass is through it
+// (SpentSliceMessage). A new buffer for each slice costs more than the reading: the
+// system hands over each page of a new buffer on its first use. 256 MiB in 16 MiB
+// slices took chromium 1.25 to 1.8 s as new buffers, against 0.45 s into buffers
+// that go round (firefox: 1.6 s against 0.8 s). WebKit has no such reader for a
+// file; each slice is read into a new buffer there.
 const FileSlices = (() => {
     const SHORTER = "the file is shorter than it was";
 
@@ -19,44 +26,46 @@ const FileSlices = (() => {
         }
     })();
 
+    // Whether a failed read means that the file is no longer the one chosen: the
+    // browser refuses a changed file as not readable, a removed one as not found.
+    function changed_file(e) {
+        const name = e && e.name;
+        return name === "NotReadableError" || name === "NotFoundError" || (e && e.message === SHORTER);
+    }
+
     /**
      * @param {File} file
      * @returns {{ read: (request: SliceRequest) => Promise<SliceMessage>,
-     *             give_back: (buffer: ArrayBuffer) => void, close: () => void }}
+     *             give_back: (buffer: ArrayBuffer) => void,
+     *             unchanged: () => Promise<boolean>, close: () => void }}
      */
     function open(file) {
-        let stream = null;  // { reader, at }: the file read on from `at`
-        const spare = [];   // buffers the worker gave back
+        const spare = [];  // buffers the worker gave back
         let last = Promise.resolve();
+        let closed = false;
 
         function buffer_for(length) {
             const i = spare.findIndex((b) => b.byteLength >= length);
             return i >= 0 ? spare.splice(i, 1)[0] : new ArrayBuffer(length);
         }
 
-        function stop_stream() {
-            if (stream) stream.reader.cancel().catch(() => {});
-            stream = null;
-        }
-
-        // `length` bytes at `offset`, in a buffer of at least that many. The pass may
-        // jump (it looks far ahead in a large disc group, and back): the file is then
-        // read on from there.
+        // `length` bytes at `offset`, in a buffer of at least that many.
         async function streamed(offset, length) {
-            if (!stream || stream.at !== offset) {
-                stop_stream();
-                stream = { reader: file.slice(offset).stream().getReader({ mode: "byob" }), at: offset };
-            }
-            const current = stream;  // the one read on, even if a cancel ends it meanwhile
+            const reader = file.slice(offset, offset + length).stream().getReader({ mode: "byob" });
             let buffer = buffer_for(length);
             let filled = 0;
-            while (filled < length) {
-                const { value, done } = await current.reader.read(new Uint8Array(buffer, filled, length - filled));
-                if (done) throw new Error(SHORTER);
-                buffer = value.buffer;
-                filled += value.byteLength;
+            try {
+                while (filled < length) {
+                    const { value, done } = await reader.read(new Uint8Array(buffer, filled, length - filled));
+                    if (done) throw new Error(SHORTER);
+                    buffer = value.buffer;
+                    filled += value.byteLength;
+                }
+            } catch (e) {
+                reader.cancel().catch(() => {});
+                throw e;
             }
-            current.at += length;
+            reader.releaseLock();
             return buffer;
         }
 
@@ -66,31 +75,49 @@ const FileSlices = (() => {
             return bytes;
         }
 
+        const read_bytes = (offset, length) => (STREAMS ? streamed(offset, length) : sliced(offset, length));
+
         /** @returns {Promise<SliceMessage>} */
         async function read_one({ stream: run, offset, length }) {
             try {
-                const bytes = await (STREAMS ? streamed(offset, length) : sliced(offset, length));
-                return { type: "slice", stream: run, offset, length, bytes, error: null };
+                const bytes = await read_bytes(offset, length);
+                return { type: "slice", stream: run, offset, length, bytes, error: null, changed: false };
             } catch (e) {
-                stop_stream();
-                return { type: "slice", stream: run, offset, length, bytes: null, error: String((e && e.message) || e) };
+                return { type: "slice", stream: run, offset, length, bytes: null,
+                         error: String((e && e.message) || e), changed: changed_file(e) };
             }
         }
 
+        // Reads go one after the other, in the order asked for: each into a buffer
+        // given back, where buffers go round.
+        function queued(step) {
+            const next = last.then(step);
+            last = next.catch(() => {});
+            return next;
+        }
+
         return {
-            // A stream's slices are read one after the other, in the order asked for;
-            // slices of their own are read at once.
             read(request) {
-                if (!STREAMS) return read_one(request);
-                const read = last.then(() => read_one(request));
-                last = read;
-                return read;
+                return queued(() => read_one(request));
             },
             give_back(buffer) {
-                spare.push(buffer);
+                if (!closed) spare.push(buffer);
+            },
+            // Whether the file is still the one chosen, checked after every read
+            // asked for so far: a change during the last slice's read shows here.
+            unchanged() {
+                return queued(async () => {
+                    if (file.size === 0) return true;
+                    try {
+                        await read_bytes(0, 1);
+                        return true;
+                    } catch (e) {
+                        return false;  // whatever the reason, it cannot be trusted
+                    }
+                });
             },
             close() {
-                stop_stream();
+                closed = true;
                 spare.length = 0;
             },
         };

@@ -235,6 +235,7 @@
  * @property {number} length
  * @property {ArrayBuffer|null} bytes   the slice is its first `length` bytes
  * @property {string|null} error
+ * @property {boolean} changed           the error is that the file changed after it was chosen
  */
 
 /**
@@ -411,7 +412,16 @@ const KalvenorTypes = (() => {
         return correctionEnded("failed", error, errorOrigin);
     }
 
-    return { matrixRefused, correctionEnded, correctionFailed };
+    // The browser reads a file as it was when it was chosen, and refuses to read it
+    // once it has changed since: whatever was read of it cannot be trusted.
+    const FILE_CHANGED = "The file changed after it was chosen: choose it again to correct it as it is now";
+
+    /** @returns {CorrectionResult} */
+    function fileChanged() {
+        return correctionEnded("failed", FILE_CHANGED, "file");
+    }
+
+    return { matrixRefused, correctionEnded, correctionFailed, fileChanged, FILE_CHANGED };
 })();
 
 if (typeof module === "object" && module.exports) module.exports = KalvenorTypes;

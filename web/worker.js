@@ -81,6 +81,7 @@ function fed_file(size, slice_bytes, ahead, give_back, on_arrival) {
     const held = [];      // slices come and not passed yet, in file order: { offset, bytes }
     let waiting = false;  // the pass waits for a slice
     let failure = null;   // the page could not read the file
+    let changed = false;  // because it changed after it was chosen
     let on_hold = false;  // the pass waits for word from the page (release())
 
     function spent({ bytes }) {
@@ -101,11 +102,17 @@ function fed_file(size, slice_bytes, ahead, give_back, on_arrival) {
 
     /** @param {SliceMessage} m */
     function arrived(m) {
-        if (m.stream !== stream) return;  // asked for before a jump
+        if (m.stream !== stream) {
+            // Asked for before a jump: its buffer goes back all the same.
+            if (m.bytes && give_back) give_to_page(m.bytes);
+            return;
+        }
         --asked;
         asked_bytes -= m.length;
-        if (m.error !== null) failure = m.error;
-        else {
+        if (m.error !== null) {
+            failure = m.error;
+            changed = changed || m.changed;
+        } else {
             held.push({ offset: m.offset, bytes: new Uint8Array(m.bytes, 0, m.length) });
             held.sort((a, b) => a.offset - b.offset);
         }
@@ -171,7 +178,7 @@ function fed_file(size, slice_bytes, ahead, give_back, on_arrival) {
         }
     }
 
-    return { read, arrived, hold, release };
+    return { read, arrived, hold, release, changed: () => changed };
 }
 
 // A table of the result as a file, made here rather than on the page: in Blink a
@@ -201,6 +208,9 @@ function correct(core, job) {
         // in a message of their own, before the rest, so that the page's thread can
         // answer between the two.
         let result = pass;
+        // The pass read no further than where the page found the file changed;
+        // what it says about those bytes is beside the point.
+        if (pass.state === "failed" && file.changed()) result = KalvenorTypes.fileChanged();
         if (done && pass.discs.length > 0) {
             /** @type {DiscsMessage} */
             const discs = { type: "discs", discs: pass.discs };

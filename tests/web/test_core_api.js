@@ -13,6 +13,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {execFileSync, spawnSync} = require('node:child_process');
+const vm = require('node:vm');
 
 const coreApi = require(path.resolve(process.env.KALVENOR_CORE_API));
 const types = require('./result_types.js').load(path.join(__dirname, '../../web/types.js'));
@@ -313,6 +314,89 @@ test('a correction fed its bytes as they come, in any amounts, ends as one that 
                               read: (offset, length) => cutBytes.subarray(offset, offset + length)});
   assert.deepStrictEqual([cut.state, cut.error], ['failed', short.error]);
   assert.match(cut.error, /^byte \d+: Stream read error$/);
+});
+
+// A correction as the page's worker (web/worker.js) runs it, with a stand-in for the
+// page that reads each slice the worker asks for, in the order asked, one at a time:
+// the worker holds only the few slices it asked ahead, gives back those the pass is
+// through, and asks again for whatever the pass goes back to. `page(m, bytes)` may
+// answer a request otherwise than with the file's bytes.
+async function correctAsThePage(name, {sliceBytes, ahead}, page = null) {
+  const bytes = read(name);
+  const posted = [];
+  const self = {postMessage: (m) => posted.push(m)};
+  const context = vm.createContext({self, performance, Blob, TextEncoder, TextDecoder});
+  for (const script of ['types.js', 'worker.js']) {
+    vm.runInContext(fs.readFileSync(path.join(__dirname, '../../web', script), 'utf8'), context);
+  }
+  context.correct(core, {type: 'correct', name, size: bytes.length, sliceBytes, slicesAhead: ahead,
+                         outputSliceBytes: 4 << 20, matrix, statistics: true, factors: true,
+                         decimalSeparator: '.', giveBackSlices: true, askTarget: false});
+  let servedBytes = 0;
+  for (;;) {
+    const ended = posted.find((m) => m.type === 'correction');
+    if (ended) {
+      const result = ended.result;
+      result.bytes = ended.corrected ? Buffer.from(await ended.corrected.arrayBuffer()) : null;
+      result.servedBytes = servedBytes;
+      return result;
+    }
+    const at = posted.findIndex((m) => m.type === 'slice-request');
+    assert.ok(at >= 0, `${name}: the pass waits, and no slice is asked for`);
+    const [m] = posted.splice(at, 1);
+    const slice = new ArrayBuffer(m.length);
+    new Uint8Array(slice).set(bytes.subarray(m.offset, m.offset + m.length));
+    servedBytes += m.length;
+    const answer = {type: 'slice', stream: m.stream, offset: m.offset, length: m.length, bytes: slice,
+                    error: null, changed: false};
+    self.onmessage({data: page ? page(answer) : answer});
+  }
+}
+
+test('disc groups of any size are corrected as the page feeds them, as kalvenor-cli corrects them', async () => {
+  demo('binfile', file('base8.bin'), '--version', '8');
+  const grow = (name, groupBytes, ...more) => execFileSync('/usr/bin/python3',
+      [path.join(__dirname, 'grown_group.py'), file('base8.bin'), file(name), '--group-bytes', String(groupBytes),
+       ...more]);
+  const MiB = 1 << 20;
+  const files = {'g5.bin': [5 * MiB], 'g20.bin': [20 * MiB], 'g80.bin': [80 * MiB],
+                 'whole.bin': [24 * MiB, '--alone']};
+  // Blink's slices and Gecko's and WebKit's (web/core_client.js).
+  const flows = [{sliceBytes: 16 * MiB, ahead: 3}, {sliceBytes: 4 * MiB, ahead: 4}];
+  for (const [name, how] of Object.entries(files)) {
+    grow(name, ...how);
+    const r = cli('correct', '--stats', '--factors', '--matrix', file('m.csv'), file(name));
+    assert.strictEqual(r.status, 0, r.err);
+    const stem = name.replace(/\.bin$/, '_UniCorr');
+    for (const flow of flows) {
+      const label = `${name}, ${flow.sliceBytes / MiB} MiB slices`;
+      const fed = await correctAsThePage(name, flow);
+      assert.strictEqual(fed.state, 'done', `${label}: ${fed.error}`);
+      assert.ok(fed.bytes.equals(read(`${stem}.binx`)), label);
+      assert.strictEqual(fed.factors, read(`${stem}_factors.csv`).toString(), label);
+      assert.strictEqual(fed.report, read(`${stem}_statistics.csv`).toString().replace(
+          `BIN file: ${file(name)}\r\n`, `BIN file: ${name}\r\n`), label);
+      // A large group is read twice (looked through, then walked); no more.
+      assert.ok(fed.servedBytes <= 2 * read(name).length + 4 * flow.sliceBytes, `${label}: ${fed.servedBytes}`);
+    }
+    fs.rmSync(file(name));
+  }
+});
+
+test('a file the page finds changed ends in a failure that says so, wherever the pass is', async () => {
+  demo('large', file('changing.bin'), '--size', '12M');
+  const MiB = 1 << 20;
+  for (const failAt of [0, 4 * MiB, 8 * MiB]) {
+    const r = await correctAsThePage('changing.bin', {sliceBytes: 4 * MiB, ahead: 4}, (m) => (
+      m.offset < failAt ? m : {...m, bytes: null, error: 'NotReadableError', changed: true}));
+    assert.deepStrictEqual([r.state, r.error, r.errorOrigin, r.bytes],
+        ['failed', 'The file changed after it was chosen: choose it again to correct it as it is now', 'file', null],
+        `failing at ${failAt}`);
+  }
+  // A slice the page could not read for another reason keeps the core's words.
+  const r = await correctAsThePage('changing.bin', {sliceBytes: 4 * MiB, ahead: 4}, (m) => (
+    m.offset < 4 * MiB ? m : {...m, bytes: null, error: 'out of memory', changed: false}));
+  assert.deepStrictEqual([r.state, r.error], ['failed', `byte ${r.error.match(/\d+/)[0]}: Stream read error`]);
 });
 
 test('warming up lets go of a waiting pass and leaves nothing behind', () => {
