@@ -39,6 +39,12 @@ const CoreClient = (() => {
     const FLOW = BLINK ? { sliceBytes: 16 << 20, slicesAhead: 3, outputSliceBytes: 32 << 20 }
                        : { sliceBytes: 4 << 20, slicesAhead: 4, outputSliceBytes: 4 << 20 };
 
+    // Blink and WebKit refuse to read a slice of a file that changed after it was
+    // chosen; Gecko (the engine that is neither, and reads a file's byte stream into
+    // the page's buffers) reads on into the file's new bytes, so there the worker
+    // reads the file a second time and compares (CorrectionJob.checkBytes).
+    const CHECK_BYTES = !BLINK && FileSlices.GO_ROUND;
+
     // Corrected bytes handed to a target of the caller's and not yet written: the
     // page reads no further slice for the worker while as many are pending, so that
     // the pass never runs far ahead of a slow disc.
@@ -268,6 +274,7 @@ const CoreClient = (() => {
                 factors,
                 decimalSeparator: decimal_separator,
                 giveBackSlices: FileSlices.GO_ROUND,
+                checkBytes: CHECK_BYTES,
                 askTarget: Boolean(ask_target),
             };
             const m = await run_job(job, { signal, on_progress, file, ask_target });

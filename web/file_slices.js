@@ -26,11 +26,12 @@ const FileSlices = (() => {
         }
     })();
 
-    // Whether a failed read means that the file is no longer the one chosen: the
-    // browser refuses a changed file as not readable, a removed one as not found.
+    // Whether a failed read means that the file is no longer the one chosen. The
+    // engines refuse such a file in words of their own (Blink: NotReadableError, or a
+    // TypeError from a byte stream; WebKit: NotFoundError); a file the page chose
+    // fails to read for no other reason than running out of memory.
     function changed_file(e) {
-        const name = e && e.name;
-        return name === "NotReadableError" || name === "NotFoundError" || (e && e.message === SHORTER);
+        return !(e instanceof RangeError);
     }
 
     /**

@@ -295,6 +295,8 @@
  * @property {boolean} factors
  * @property {string} decimalSeparator
  * @property {boolean} giveBackSlices   the page reads into the slices' buffers again
+ * @property {boolean} checkBytes       the file is read a second time after the pass, and the
+ *                                      result offered only when both readings agree
  *                                 (SpentSliceMessage); elsewhere a slice is the worker's
  * @property {boolean} askTarget   the page says where the corrected bytes go once it
  *                                 knows the outputs' names (OutputsMessage, TargetMessage)

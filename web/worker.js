@@ -67,13 +67,66 @@ function give_to_page(buffer) {
     self.postMessage(m, [buffer]);
 }
 
+// A fingerprint of the data file's bytes in file order, taken from slices as they
+// come (take(bytes, offset)): a slice that starts beyond the bytes taken so far is
+// passed over, as the pass reads those bytes again later, after going back. Two
+// lanes of multiply-and-rotate over the file's 32-bit words, 64 bits in all: made to
+// tell a file rewritten while it was read, not to stand against an attacker.
+function fingerprint(limit = Infinity) {
+    let h1 = 0x2545f491, h2 = 0x6c078965;
+    let at = 0;        // bytes taken
+    let word = 0;      // the bytes of a word begun, at their places
+    let scratch = null;
+
+    function mix(w) {
+        h1 = Math.imul(h1 ^ w, 0x9e3779b1);
+        h1 = (h1 << 13) | (h1 >>> 19);
+        h2 = Math.imul(h2 + w, 0x85ebca77);
+        h2 ^= h2 >>> 15;
+    }
+
+    function byte_at(b) {
+        word |= b << (8 * (at % 4));
+        if (at % 4 === 3) {
+            mix(word);
+            word = 0;
+        }
+        ++at;
+    }
+
+    function take(bytes, offset) {
+        if (offset + bytes.length > limit) bytes = bytes.subarray(0, Math.max(0, limit - offset));
+        const end = offset + bytes.length;
+        if (offset > at || end <= at) return;
+        let i = at - offset;
+        while (i < bytes.length && at % 4 !== 0) byte_at(bytes[i++]);
+        const words = Math.floor((bytes.length - i) / 4);
+        if (words > 0) {
+            let view;
+            if ((bytes.byteOffset + i) % 4 === 0) {
+                view = new Int32Array(bytes.buffer, bytes.byteOffset + i, words);
+            } else {
+                if (!scratch || scratch.length < words) scratch = new Int32Array(words);
+                new Uint8Array(scratch.buffer, 0, words * 4).set(bytes.subarray(i, i + words * 4));
+                view = scratch;
+            }
+            for (let k = 0; k < words; ++k) mix(view[k]);
+            i += words * 4;
+            at += words * 4;
+        }
+        while (i < bytes.length) byte_at(bytes[i++]);
+    }
+
+    return { take, taken: () => at, value: () => [h1 ^ word, h2, at].join(":") };
+}
+
 // The data file as the page sends it: slices asked for in file order from where
 // the pass reads, at most `ahead` at a time (the pass works through one while the
 // page reads the next). `on_arrival` is called when a slice the pass waits for has
 // come. With `give_back`, the page reads into a slice's buffer again once the pass
 // is through it; elsewhere the buffer goes with the worker, and not to the page's
 // own collector, which may run late.
-function fed_file(size, slice_bytes, ahead, give_back, on_arrival) {
+function fed_file(size, slice_bytes, ahead, give_back, on_arrival, take = null) {
     let stream = 0;       // the run of slices asked for; a jump starts another
     let next_ask = 0;     // the offset of the next slice to ask for
     let asked = 0;        // slices asked for and not come yet
@@ -113,6 +166,7 @@ function fed_file(size, slice_bytes, ahead, give_back, on_arrival) {
             failure = m.error;
             changed = changed || m.changed;
         } else {
+            if (take) take(new Uint8Array(m.bytes, 0, m.length), m.offset);
             held.push({ offset: m.offset, bytes: new Uint8Array(m.bytes, 0, m.length) });
             held.sort((a, b) => a.offset - b.offset);
         }
@@ -178,7 +232,38 @@ function fed_file(size, slice_bytes, ahead, give_back, on_arrival) {
         }
     }
 
-    return { read, arrived, hold, release, changed: () => changed };
+    // Reads the file's first `length` bytes once more, in order, for `take`, then
+    // calls `on_end(true)`, or `on_end(false)` when a slice could not be read.
+    function read_again(length, take_again, on_end) {
+        ++stream;
+        held.splice(0).forEach(spent);
+        asked = 0;
+        asked_bytes = 0;
+        next_ask = 0;
+        failure = null;
+        take = take_again;
+        on_arrival = () => {};
+        const arrived_before = arrived;
+        arrived_again = (m) => {
+            if (m.stream !== stream) return arrived_before(m);
+            --asked;
+            if (m.error !== null) {
+                changed = changed || m.changed;
+                on_end(false);
+                return;
+            }
+            take(new Uint8Array(m.bytes, 0, m.length), m.offset);
+            spent({ bytes: new Uint8Array(m.bytes) });
+            if (m.offset + m.length >= length) on_end(true);
+            else ask_ahead();
+        };
+        if (length === 0) on_end(true);
+        else ask_ahead();
+    }
+    let arrived_again = null;
+
+    return { read, arrived: (m) => (arrived_again ? arrived_again(m) : arrived(m)), hold, release,
+             changed: () => changed, read_again };
 }
 
 // A table of the result as a file, made here rather than on the page: in Blink a
@@ -193,15 +278,36 @@ function correct(core, job) {
     const out = collector(job.outputSliceBytes);
     let last_progress = 0;
     let pass = null;
+    // Where the browser does not check that the slices it reads are of the file as it
+    // was chosen (Gecko reads on into a file rewritten meanwhile), the bytes the pass
+    // read are fingerprinted, and the file is read once more after the pass: a
+    // result is offered only when both readings agree.
+    const read_bytes = job.checkBytes ? fingerprint() : null;
     const file = fed_file(job.size, job.sliceBytes, job.slicesAhead, job.giveBackSlices, () => {
         // The core's calls are never made from inside its own: each resume is a
         // task of its own, after the message that brought the bytes.
         pass = pass.resume();
         settle();
-    });
+    }, read_bytes && read_bytes.take);
     const settle = () => {
         if (pass.state === "waiting") return;
+        // A pass that failed there may have failed on bytes written meanwhile: what
+        // it read is compared as well.
+        if (read_bytes && (pass.state === "done" || (pass.state === "failed" && !file.changed()))) {
+            const length = read_bytes.taken();
+            const again = fingerprint(length);
+            file.read_again(length, again.take, (read) => {
+                const same = read && again.value() === read_bytes.value() &&
+                             (pass.state !== "done" || length === job.size);
+                finish(same ? pass : KalvenorTypes.fileChanged());
+            });
+            return;
+        }
+        finish(pass);
+    };
+    const finish = (ended) => {
         self.onmessage = null;
+        pass = ended;
         const done = pass.state === "done";
         // The page takes each message in as one task of its thread, and a large
         // file's discs are most of its result (3,770 of them for 256 MiB): they go

@@ -321,7 +321,7 @@ test('a correction fed its bytes as they come, in any amounts, ends as one that 
 // the worker holds only the few slices it asked ahead, gives back those the pass is
 // through, and asks again for whatever the pass goes back to. `page(m, bytes)` may
 // answer a request otherwise than with the file's bytes.
-async function correctAsThePage(name, {sliceBytes, ahead}, page = null) {
+async function correctAsThePage(name, {sliceBytes, ahead, checkBytes = false}, page = null) {
   const bytes = read(name);
   const posted = [];
   const self = {postMessage: (m) => posted.push(m)};
@@ -331,7 +331,7 @@ async function correctAsThePage(name, {sliceBytes, ahead}, page = null) {
   }
   context.correct(core, {type: 'correct', name, size: bytes.length, sliceBytes, slicesAhead: ahead,
                          outputSliceBytes: 4 << 20, matrix, statistics: true, factors: true,
-                         decimalSeparator: '.', giveBackSlices: true, askTarget: false});
+                         decimalSeparator: '.', giveBackSlices: true, askTarget: false, checkBytes});
   let servedBytes = 0;
   for (;;) {
     const ended = posted.find((m) => m.type === 'correction');
@@ -392,6 +392,27 @@ test('a file the page finds changed ends in a failure that says so, wherever the
     assert.deepStrictEqual([r.state, r.error, r.errorOrigin, r.bytes],
         ['failed', 'The file changed after it was chosen: choose it again to correct it as it is now', 'file', null],
         `failing at ${failAt}`);
+  }
+  // Where the browser reads on into a file rewritten meanwhile, the worker reads it a
+  // second time: the result stands only when both readings agree.
+  const plain = await correctAsThePage('changing.bin', {sliceBytes: 4 * MiB, ahead: 4});
+  const checked = await correctAsThePage('changing.bin', {sliceBytes: 4 * MiB, ahead: 4, checkBytes: true});
+  assert.strictEqual(checked.state, 'done');
+  assert.ok(checked.bytes.equals(plain.bytes));
+  for (const rewriteAfter of [1, 3, 5]) {
+    let served = 0;
+    const rewritten = await correctAsThePage('changing.bin', {sliceBytes: 4 * MiB, ahead: 4, checkBytes: true},
+        (m) => {
+          // From the rewrite on, the file holds 4 other bytes in each of its MiB.
+          if (++served > rewriteAfter) {
+            const view = new Uint8Array(m.bytes, 0, m.length);
+            for (let at = (MiB - m.offset % MiB) % MiB; at < m.length; at += MiB) view[at] ^= 0xff;
+          }
+          return m;
+        });
+    assert.deepStrictEqual([rewritten.state, rewritten.error, rewritten.bytes],
+        ['failed', 'The file changed after it was chosen: choose it again to correct it as it is now', null],
+        `rewritten after ${rewriteAfter} slices`);
   }
   // A slice the page could not read for another reason keeps the core's words.
   const r = await correctAsThePage('changing.bin', {sliceBytes: 4 * MiB, ahead: 4}, (m) => (
