@@ -20,6 +20,31 @@ const FileCard = (() => {
         return matrix.name + " (SHA-256 " + matrix.fingerprint + ")";
     }
 
+    const COMPARED_SLICE_BYTES = 8 << 20;
+
+    // Whether two files hold the same bytes, read slice by slice; false when either
+    // cannot be read (one of them changed since it was chosen, say).
+    async function same_bytes(a, b) {
+        if (a.size !== b.size) return false;
+        try {
+            for (let at = 0; at < a.size; at += COMPARED_SLICE_BYTES) {
+                const end = Math.min(a.size, at + COMPARED_SLICE_BYTES);
+                const [x, y] = await Promise.all([a.slice(at, end).arrayBuffer(), b.slice(at, end).arrayBuffer()]);
+                if (x.byteLength !== end - at || y.byteLength !== end - at) return false;
+                // Compared a word at a time where the slice allows, as a byte loop
+                // over a large file would hold the page up.
+                const words = Math.floor(x.byteLength / 4);
+                const xw = new Int32Array(x, 0, words), yw = new Int32Array(y, 0, words);
+                for (let i = 0; i < words; ++i) if (xw[i] !== yw[i]) return false;
+                const xb = new Uint8Array(x), yb = new Uint8Array(y);
+                for (let i = words * 4; i < xb.length; ++i) if (xb[i] !== yb[i]) return false;
+            }
+            return true;
+        } catch (e) {
+            return false;
+        }
+    }
+
     class Card {
         /**
          * @param {File} file
@@ -40,6 +65,7 @@ const FileCard = (() => {
             this.asked = { ...parts.asked };
             this.state = "waiting";
             this.matrix = null;      // the matrix it was corrected with
+            this.separator = null;   // the decimal separator it was corrected with
             this.result = null;      // CorrectionResult
             this.corrected = null;   // the corrected file
             this.target = null;      // where the corrected file is written instead (SaveTarget.pick)
@@ -69,14 +95,19 @@ const FileCard = (() => {
             return !this.busy();
         }
 
-        // The same file, asked the same, with the same matrix as `matrix` would give.
-        same_work(file, asked, matrix) {
-            return this.file.name === file.name && this.file.size === file.size &&
-                   this.file.lastModified === file.lastModified &&
-                   this.asked.statistics === asked.statistics && this.asked.factors === asked.factors &&
-                   !["failed", "cancelled"].includes(this.state) &&
-                   (this.matrix === matrix || (this.matrix !== null && matrix !== null &&
-                                               this.matrix.sha256 !== "" && this.matrix.sha256 === matrix.sha256));
+        // Whether `file`, asked the same, with `matrix` and the decimal separator
+        // `separator`, would give what this card gives: the same matrix and every
+        // choice that changes an output the same, and the same bytes. Two files of the
+        // same name, size and time may still differ; when their bytes cannot be
+        // compared, the file counts as another and is corrected again.
+        async same_work(file, asked, matrix, separator) {
+            const same_choices = this.file.name === file.name && this.file.size === file.size &&
+                this.asked.statistics === asked.statistics && this.asked.factors === asked.factors &&
+                (this.separator === null ? this.parts.separator() : this.separator) === separator &&
+                !["failed", "cancelled"].includes(this.state) &&
+                (this.matrix === matrix || (this.matrix !== null && matrix !== null &&
+                                            this.matrix.sha256 !== "" && this.matrix.sha256 === matrix.sha256));
+            return same_choices && (this.file === file || await same_bytes(this.file, file));
         }
 
         set_state(state, words) {
@@ -98,6 +129,7 @@ const FileCard = (() => {
             if (this.removed || this.state !== "waiting") return;  // cancelled or removed meanwhile
             this.matrix = matrix;
             const separator = this.parts.separator();
+            this.separator = separator;
             const size = NumberFormats.size_words(this.file.size, separator);
             const progress = el("progress", { max: 1, value: 0, "aria-label": "Progress of " + this.file.name });
             const done_text = el("span", { class: "progress-text", text: "0 % of " + size });

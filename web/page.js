@@ -90,17 +90,34 @@ const Page = (() => {
 
         // Starts a card per file. `matrix_ready` gives the matrix they are to be
         // corrected with, `waiting_words` says what they wait for meanwhile.
-        function start_files(files, { matrix_ready, waiting_words }) {
+        async function start_files(files, { matrix_ready, waiting_words }) {
             const asked = { statistics: by_id("statistics").checked, factors: by_id("factors").checked };
+            const separator_now = separator();
             for (const card of cards) card.element.classList.remove("chosen-again");
             const matrix_now = matrix_panel.reading() ? undefined : matrix_panel.current();
+            // A file that looks like one in the list is compared with it first (its
+            // bytes too), before any card starts, so the cards keep the order chosen.
+            const alike = (file) => cards.filter((c) => !c.removed && c.file.name === file.name &&
+                                                        c.file.size === file.size &&
+                                                        c.file.lastModified === file.lastModified);
+            const looks_like = (file) => alike(file)[0];
+            const same_as = files.map(() => null);
+            if (matrix_now !== undefined && files.some(looks_like)) {
+                await Promise.all(files.map(async (file, i) => {
+                    for (const earlier of alike(file)) {
+                        if (await earlier.same_work(file, asked, matrix_now, separator_now)) {
+                            same_as[i] = earlier;
+                            return;
+                        }
+                    }
+                }));
+            }
             const started = [], again = [];
-            for (const file of files) {
-                const earlier = cards.find((c) => !c.removed && c.file.name === file.name &&
-                                                  c.file.size === file.size && c.file.lastModified === file.lastModified);
+            for (const [i, file] of files.entries()) {
+                const earlier = looks_like(file);
                 // The same file, asked the same, with the same matrix: it is in the list already.
-                if (earlier && matrix_now !== undefined && earlier.same_work(file, asked, matrix_now)) {
-                    again.push(earlier);
+                if (same_as[i] && !same_as[i].removed) {
+                    again.push(same_as[i]);
                     continue;
                 }
                 const card = new FileCard.Card(file, {
