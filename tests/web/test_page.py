@@ -35,6 +35,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 import engines  # noqa: E402
+import grown_group  # noqa: E402
 import known_failures  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
@@ -160,6 +161,14 @@ def make_data(folder):
     with open(os.path.join(folder, "cut.bin"), "wb") as f:
         f.write(camera[:-300])
     demo("large", os.path.join(folder, "big.bin"), "--size", "256M")
+    # Disc groups larger than the slices the page reads in every engine (4 MiB, and
+    # 16 MiB in Blink), one of them the whole file.
+    with open(os.path.join(folder, "v8.bin"), "rb") as f:
+        v8 = f.read()
+    for name, group_bytes, alone in (("g5.bin", 5 << 20, False), ("g20.bin", 20 << 20, False),
+                                     ("whole.bin", 20 << 20, True)):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(grown_group.grown(v8, group_bytes, alone))
     make_warning_files(folder)
     make_heavy_file(folder)
     make_matrix_files(folder, lines)
@@ -501,8 +510,16 @@ class SameResults(PageTest):
         return outputs, run
 
     def test_downloads_equal_the_command_line_tools_outputs(self):
+        self.same_as_the_command_line_tool(self.CASES)
+
+    def test_disc_groups_larger_than_a_slice(self):
+        # The pass looks through each group ahead, beyond the slices the page holds,
+        # and comes back to it: the page reads any part of the file again.
+        self.same_as_the_command_line_tool([(("g5.bin", "g20.bin", "whole.bin"), True, True, ".")])
+
+    def same_as_the_command_line_tool(self, cases):
         self.need_real_core()
-        for files, statistics, factors, separator in self.CASES:
+        for files, statistics, factors, separator in cases:
             with self.subTest(files=files, statistics=statistics, factors=factors, separator=separator):
                 expected, run = self.cli_outputs(files, statistics, factors, separator)
                 self.open_page()
@@ -679,6 +696,84 @@ class Flow(PageTest):
                          "Bin file Version  9 is not supported")
         # A hint in plain words, apart from the exact text.
         self.assertIn("BIN/BINX", self.text_of(not_bin.find_element(By.CSS_SELECTOR, ".hint")))
+
+
+class ChangedFiles(PageTest):
+    """A data file that changes after it was chosen is never corrected as a blend of
+    its old and new bytes: the page says that it changed and must be chosen again."""
+
+    CHANGED = "The file changed after it was chosen: choose it again to correct it as it is now"
+
+    def changeable_copy(self, source, name):
+        path = os.path.join(DATA, name)
+        shutil.copy(os.path.join(DATA, source), path)
+        self.addCleanup(os.remove, path)
+        return path
+
+    @staticmethod
+    def rewrite(path):
+        """Changes 4 bytes of the data in every 50th record of a version 8 file, from
+        its start to its end (the file keeps its size): a pass under way has read
+        some of them before and reads the others after."""
+        with open(path, "r+b") as f:
+            data = f.read()
+            at, k = 0, 0
+            while at < len(data):
+                length = struct.unpack_from("<i", data, at + 2)[0]
+                if k % 50 == 0 and struct.unpack_from("<i", data, at + 10)[0] > 0:
+                    f.seek(at + 507)
+                    f.write(bytes(b ^ 0xff for b in data[at + 507:at + 511]))
+                at += length
+                k += 1
+
+    @staticmethod
+    def grow(path):
+        with open(path, "ab") as f:
+            f.write(bytes(4096))
+
+    @staticmethod
+    def shrink(path):
+        os.truncate(path, os.path.getsize(path) - 707 * 3)
+
+    def assert_changed(self, result):
+        self.assertEqual(result.get_attribute("data-state"), "failed", self.text_of(result))
+        self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".error")), self.CHANGED)
+        self.assertTrue(result.find_elements(By.CSS_SELECTOR, ".hint"))
+        self.assertEqual(result.find_elements(By.CSS_SELECTOR, "a.corrected"), [])
+
+    def test_a_file_changed_while_it_waits_for_the_matrix(self):
+        for change in (self.rewrite, self.grow, self.shrink):
+            with self.subTest(change=change.__name__):
+                if ENGINE == "firefox" and change != self.shrink:
+                    # Gecko reads a changed file's new bytes without a word; the page
+                    # can tell only a change while it reads (it reads twice there).
+                    self.skipTest("Gecko gives a file's new bytes for the snapshot it was chosen as")
+                self.open_page()
+                path = self.changeable_copy("g5.bin", f"waits-{change.__name__}.bin")
+                self.choose("bin-files", os.path.basename(path))
+                self.wait(lambda: self.results())
+                change(path)
+                self.read_matrix("matrix.csv")
+                [result] = self.wait_settled(1)
+                self.assert_changed(result)
+
+    def test_a_file_changed_during_the_pass(self):
+        for change in (self.rewrite, self.shrink):
+            with self.subTest(change=change.__name__):
+                self.open_page()
+                path = self.changeable_copy("big.bin", f"during-{change.__name__}.bin")
+                self.read_matrix("matrix.csv")
+                self.tick("statistics")
+                self.choose("bin-files", os.path.basename(path))
+                self.wait(lambda: self.results() and self.results()[0].find_elements(By.CSS_SELECTOR, ".cancel"))
+                [result] = self.results()
+                self.keep_here(result)
+                # Changed once the pass is under way, and well before its end.
+                self.wait(lambda: re.match(r"([1-9]|[1-5]\d) % ", "".join(
+                    self.text_of(p) for p in result.find_elements(By.CSS_SELECTOR, ".progress-text"))))
+                change(path)
+                [result] = self.wait_settled(1)
+                self.assert_changed(result)
 
 
 class SaveToFile(PageTest):
@@ -1144,6 +1239,32 @@ class Forgiving(PageTest):
         _, again = self.wait_settled(2)
         self.assertIn("Chosen again", self.text_of(again))
         self.assertIn("Corrected with the matrix flat.csv", self.text_of(again))
+
+    def test_a_file_is_repeated_only_with_the_same_bytes_and_choices(self):
+        self.read_matrix("matrix.csv")
+        self.choose("bin-files", "v8.bin")
+        self.wait_settled(1)
+        # Another decimal separator changes the report: corrected again.
+        self.read_matrix("matrix.csv", ",")
+        self.choose("bin-files", "v8.bin")
+        self.wait_settled(2)
+        # A file of the same name, size and time in another folder, with other bytes.
+        twin = os.path.join(DATA, "twin", "v8.bin")
+        os.makedirs(os.path.dirname(twin), exist_ok=True)
+        self.addCleanup(shutil.rmtree, os.path.dirname(twin), ignore_errors=True)
+        with open(os.path.join(DATA, "v8.bin"), "rb") as f:
+            data = bytearray(f.read())
+        data[-4:] = bytes(4)
+        with open(twin, "wb") as f:
+            f.write(data)
+        stat = os.stat(os.path.join(DATA, "v8.bin"))
+        os.utime(twin, ns=(stat.st_atime_ns, stat.st_mtime_ns))
+        self.choose("bin-files", os.path.join("twin", "v8.bin"))
+        self.wait_settled(3)
+        # The same file with the same choices is in the list already.
+        self.choose("bin-files", "v8.bin")
+        self.wait(lambda: "Already in the list" in self.text_of(self.find("#files-status")))
+        self.assertEqual(len(self.results()), 3)
 
     def test_leaving_while_a_file_is_corrected_asks_first(self):
         leave = """const e = new Event('beforeunload', { cancelable: true });
