@@ -17,10 +17,12 @@ Times, on one version-8 demo file of --size (default 256 MiB), hot cache, per en
   corrected bytes straight to a file (chromium), the bench answers at once to keep
   them for the download link;
 - floor: the fastest plain copy of the same chosen file into a Blob in the same
-  engine, of two ways: a worker reading it in 32 MiB slices (FileReaderSync; not
-  every engine lets a worker read a File), and the page's thread reading 32 MiB
-  slices (Blob.slice().arrayBuffer()) and transferring each to a worker that
-  assembles them;
+  engine, whichever way it reads: a worker reading it in 32 MiB slices
+  (FileReaderSync; not every engine lets a worker read a File); the page's thread
+  reading 32 MiB slices (Blob.slice().arrayBuffer()) and transferring each to a
+  worker that assembles them; the page's thread reading 16 MiB slices into Blob
+  parts of its own; and the page's thread reading the file's byte stream into two
+  16 MiB buffers it reuses (a BYOB reader: not every engine has one for a file);
 - memory: the driver's and browser's processes (resident, all of them) before the file is
   chosen, with the result there, and after the result is removed, each after a garbage
   collection (chromium's driver asks for one; in the other engines the page makes and
@@ -83,6 +85,7 @@ const rounds = arguments[0];
 })();
 """
 SLICE = 32 << 20
+PAGE_SLICE = 16 << 20
 
 # Adds two file inputs whose file is copied into a Blob, and notes the time from the
 # input's change event to the Blob's URL (or -1 when the engine cannot).
@@ -135,7 +138,42 @@ input('copy-page-reads', async (file, started) => {
   if (pending) { const b = await pending; worker.postMessage(b, [b]); }
   worker.postMessage('end');
 });
-""" % SLICE
+const page_slice = %d;
+input('copy-page-slices', async (file, started) => {
+  const parts = [];
+  let pending = null;
+  for (let at = 0; at < file.size; at += page_slice) {
+    const next = file.slice(at, at + page_slice).arrayBuffer();
+    if (pending) parts.push(new Blob([await pending]));
+    pending = next;
+  }
+  if (pending) parts.push(new Blob([await pending]));
+  done(started, new Blob(parts, { type: 'application/octet-stream' }));
+});
+input('copy-page-stream', async (file, started) => {
+  let reader;
+  try {
+    reader = file.stream().getReader({ mode: 'byob' });
+  } catch (err) {
+    done(started, null);
+    return;
+  }
+  const buffers = [new ArrayBuffer(page_slice), new ArrayBuffer(page_slice)];
+  const parts = [];
+  for (let i = 0, ended = false; !ended; ++i) {
+    let buffer = buffers[i %% 2], filled = 0;
+    while (filled < page_slice) {
+      const { value, done: end } = await reader.read(new Uint8Array(buffer, filled, page_slice - filled));
+      if (end) { ended = true; break; }
+      buffer = value.buffer;
+      filled += value.byteLength;
+    }
+    buffers[i %% 2] = buffer;
+    if (filled) parts.push(new Blob([new Uint8Array(buffer, 0, filled)]));
+  }
+  done(started, new Blob(parts, { type: 'application/octet-stream' }));
+});
+""" % (SLICE, PAGE_SLICE)
 
 # Notes the time from the change event of #bin-files to the first download link of
 # a corrected file, and the longest gap of a 10 ms timer from the change event to a
@@ -298,7 +336,7 @@ def bench_engine(name, args, page_url, matrix, big, size):
             return page["ms"] / 1000, (page["gap"], page["gap_end"] / 1000, page["ms"] / 1000, page["frame"])
 
         core = fresh_page()
-        copy_ways = ["copy-worker-reads", "copy-page-reads"]
+        copy_ways = ["copy-worker-reads", "copy-page-reads", "copy-page-slices", "copy-page-stream"]
         for way in copy_ways:
             time_copy(way)  # warm-up
         time_page()
@@ -328,7 +366,8 @@ def bench_engine(name, args, page_url, matrix, big, size):
     for way in copy_ways:
         if way in floors:
             f = floors[way]
-            print(f"  plain copy, {way[5:].replace('-', ' ')}: {f[0]:.3f} s ({f[1]:.3f} to {f[2]:.3f})")
+            print(f"  plain copy, {way[5:].replace('-', ' ')}: {f[0]:.3f} s ({f[1]:.3f} to {f[2]:.3f}), "
+                  f"page / this copy {page[0] / f[0]:.2f}")
         else:
             print(f"  plain copy, {way[5:].replace('-', ' ')}: not possible in this engine")
     print(f"  page / floor ({floor_way[5:].replace('-', ' ')}): {ratio:.2f} (target at most {MAX_RATIO})")
