@@ -7,7 +7,7 @@
 // the file at any time.
 //
 // Where the engine reads a file's bytes into a buffer the page gives (a byte
-// stream's BYOB reader: Blink and Gecko), the buffers go round: each slice is
+// stream's BYOB reader: Gecko; see BLINK below), the buffers go round: each slice is
 // transferred to the worker, which sends its buffer back once the pass is through it
 // (SpentSliceMessage). A new buffer for each slice costs more than the reading: the
 // system hands over each page of a new buffer on its first use. 256 MiB in 16 MiB
@@ -17,7 +17,11 @@
 const FileSlices = (() => {
     const SHORTER = "the file is shorter than it was";
 
-    const STREAMS = (() => {
+    // Blink's byte streams of a File's slices stall for good when several files
+    // are read side by side (three files, each slice a stream of its own: two never
+    // ended), so Blink reads each slice as a whole, as WebKit does.
+    const BLINK = typeof navigator === "object" && Boolean(navigator.userAgentData);
+    const STREAMS = !BLINK && (() => {
         try {
             new Blob([]).stream().getReader({ mode: "byob" }).releaseLock();
             return true;
