@@ -708,6 +708,11 @@ class ChangedFiles(PageTest):
         path = os.path.join(DATA, name)
         shutil.copy(os.path.join(DATA, source), path)
         self.addCleanup(os.remove, path)
+        # Written an hour before it is chosen, as a lab's files are: WebKit tells a
+        # change by the file's time in whole seconds, so a change within the second
+        # the copy was made would go unseen there.
+        an_hour_ago = time.time() - 3600
+        os.utime(path, (an_hour_ago, an_hour_ago))
         return path
 
     @staticmethod
