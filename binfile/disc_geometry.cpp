@@ -58,11 +58,16 @@ double cell_scale(const DiscGeometry& g) {
     return checked_div(kCellsPerCornerSpacing, g.CornerSpacing);
 }
 
+CellPlace cell_place(const DiscGeometry& g, double scale, std::int32_t x, std::int32_t y) {
+    const double column = scale * static_cast<double>(checked_sub(x, g.CentreX)) + kCentreCell;
+    const double row = scale * static_cast<double>(checked_sub(g.CentreY, y)) + kCentreCell;
+    return CellPlace{.row = row, .column = column};
+}
+
 MatrixCell matrix_cell(const DiscGeometry& g, double scale, std::int32_t x, std::int32_t y) {
-    const std::int32_t column =
-        round_to_int32(scale * static_cast<double>(checked_sub(x, g.CentreX)) + kCentreCell);
-    const std::int32_t row =
-        round_to_int32(scale * static_cast<double>(checked_sub(g.CentreY, y)) + kCentreCell);
+    const CellPlace place = cell_place(g, scale, x, y);
+    const std::int32_t column = round_to_int32(place.column);
+    const std::int32_t row = round_to_int32(place.row);
     const int clamped_row = clamp_to_matrix(row);
     return MatrixCell{.row = clamped_row, .column = clamp_to_matrix(column)};
 }

@@ -40,6 +40,14 @@ struct MatrixCell {
 // A corner spacing of 0 fails with "Floating point division by zero".
 double cell_scale(const DiscGeometry& geometry);
 
+// Where a grain at (x, y) lies in cell coordinates, unrounded and unclamped: the
+// place that matrix_cell rounds to a cell. Checked as matrix_cell is.
+struct CellPlace {
+    double row = 0;
+    double column = 0;
+};
+CellPlace cell_place(const DiscGeometry& geometry, double scale, std::int32_t x, std::int32_t y);
+
 // The cell under a grain at (x, y): the centre on cell (59, 59), rows running
 // against y, clamped to 0..118. `scale` is cell_scale(geometry), which a caller
 // that maps many grains with one geometry works out once.

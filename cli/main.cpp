@@ -20,7 +20,8 @@ bool names_no_command(const CLI::App& app, int argc, char** argv) {
         if (command->check_name(argv[1])) return false;
     }
     std::cerr << kProgram << ": unknown command '" << kalvenor::visible_text(argv[1])
-              << "'; the commands are correct, matrix and info (see " << kProgram << " --help)\n";
+              << "'; the commands are correct, matrix, info, build-matrix and check-matrix (see "
+              << kProgram << " --help)\n";
     return true;
 }
 
@@ -39,13 +40,15 @@ int main(int raw_argc, char** raw_argv) {
     app.set_version_flag("--version", std::string(kProgram) + " " + KALVENOR_VERSION);
     app.footer(
         "Exit status: 0 all done, 1 a file failed (or, for info, would be refused), 2 wrong "
-        "usage; " +
+        "usage, 3 (check-matrix) the matrix leaves significant structure in the data; " +
         std::string(kalvenor::cli::kStopHelp));
 
     int exit_status = 0;
     kalvenor::cli::add_correct_command(app, exit_status);
     kalvenor::cli::add_matrix_command(app, exit_status);
     kalvenor::cli::add_info_command(app, exit_status);
+    kalvenor::cli::add_build_matrix_command(app, exit_status, KALVENOR_VERSION);
+    kalvenor::cli::add_check_matrix_command(app, exit_status);
 
     if (names_no_command(app, argc, argv)) return 2;
     try {

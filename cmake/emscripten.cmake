@@ -8,5 +8,5 @@ add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
 include(${CMAKE_CURRENT_LIST_DIR}/host_headers.cmake)
-kalvenor_link_host_headers(boost fast_float fmt)
+kalvenor_link_host_headers(boost eigen3 fast_float fmt)
 kalvenor_host_header_targets()

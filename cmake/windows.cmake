@@ -6,7 +6,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 
 include(${CMAKE_CURRENT_LIST_DIR}/host_headers.cmake)
-kalvenor_link_host_headers(boost fast_float fmt CLI)
+kalvenor_link_host_headers(boost eigen3 fast_float fmt CLI)
 kalvenor_host_header_targets()
 add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE "${KALVENOR_HOST_HEADERS}")

@@ -13,6 +13,7 @@
 #include "runtime/utf8.hpp"
 #include "tools/byte_size.hpp"
 #include "tools/demo_binfile.hpp"
+#include "tools/demo_calibration.hpp"
 #include "tools/demo_matrix.hpp"
 #include "tools/streamed_file.hpp"
 
@@ -93,6 +94,49 @@ int main(int raw_argc, char** raw_argv) {
             },
             ""));
 
+    std::string calibration_path;
+    std::string calibration_doses_path;
+    CalibrationDemoOptions calibration_options;
+    CLI::App* calibration = app.add_subcommand(
+        "calibration",
+        "Write a demo calibration measurement: discs of grains all given one dose under a "
+        "source of a known field, with the carousel's usual small offsets and turns, and the "
+        "grains' equivalent doses as a CSV table");
+    calibration->add_option("OUT", calibration_path, "The data file to write")->required();
+    calibration
+        ->add_option("--doses", calibration_doses_path,
+                     "The doses table to write (CSV: POSITION, GRAIN, DE, DE.ERROR)")
+        ->required();
+    calibration
+        ->add_option_function<std::string>(
+            "--field",
+            [&calibration_options](const std::string& text) {
+                calibration_options.field = *parse_field(text);
+            },
+            "The source's field: uniform (default); linear:G (relative change G per mm along "
+            "x, G/2 along y); radial:A or quadratic:A (relative change A from the centre to a "
+            "corner hole); bump:A[,W[,X,Y]] (a bump of height A, W mm wide at half height, "
+            "default 2, centred at X, Y mm, default 0.8, -0.5)")
+        ->type_name("FIELD")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                return parse_field(value) ? ""
+                                          : "must be uniform, linear:G, radial:A, "
+                                            "quadratic:A or bump:A[,W[,X,Y]]";
+            },
+            ""));
+    calibration
+        ->add_option("--scatter", calibration_options.scatter,
+                     "Relative standard deviation of a grain's De (default 0.07)")
+        ->check(CLI::Range(0.0, 0.5));
+    calibration->add_option("--discs", calibration_options.discs, "Discs measured (default 10)")
+        ->check(CLI::Range(1, 480));
+    calibration->add_option("--seed", calibration_options.seed, "Seed of the scatter (default 1)");
+    calibration
+        ->add_option("--version", calibration_options.version,
+                     "File version: 3 or 4 (272-byte headers), 6 or 7 (447), 8 (507); default 8")
+        ->check(CLI::IsMember({3, 4, 6, 7, 8}));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -112,6 +156,14 @@ int main(int raw_argc, char** raw_argv) {
             StreamedFile out(kalvenor::text_path(binfile_path));
             write_demo_binfile(out, static_cast<std::uint16_t>(version), regions);
             out.commit();
+        } else if (calibration->parsed()) {
+            // Both files are made before either is put in place.
+            StreamedFile out(kalvenor::text_path(calibration_path));
+            const std::string doses = write_calibration_demo(out, calibration_options);
+            StreamedFile table(kalvenor::text_path(calibration_doses_path));
+            table.write({reinterpret_cast<const std::uint8_t*>(doses.data()), doses.size()});
+            out.commit();
+            table.commit();
         } else if (large->parsed()) {
             StreamedFile out(kalvenor::text_path(large_path));
             write_large_binfile(out, size);

@@ -212,7 +212,8 @@ TEST_F(CorrectOutputs, VersionAndMistypedCommands) {
     EXPECT_EQ(typo.status, 2);
     EXPECT_EQ(typo.out, "");
     EXPECT_EQ(typo.err,
-              "kalvenor-cli: unknown command 'corect'; the commands are correct, matrix and info "
+              "kalvenor-cli: unknown command 'corect'; the commands are correct, matrix, info, "
+              "build-matrix and check-matrix "
               "(see kalvenor-cli --help)\n");
 }
 
