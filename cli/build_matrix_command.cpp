@@ -106,13 +106,16 @@ int run_build_matrix(const BuildMatrixOptions& options, const std::string& versi
     try {
         // All three made and written before any is put in place.
         std::vector<std::unique_ptr<AtomicOutput>> outputs;
+        std::vector<FileIdentity> keep;
+        if (in->doses_identity) keep.push_back(*in->doses_identity);
         for (const auto& [path, text] : files) {
             current = path_text(path);
             const std::optional<FileIdentity> target = identity_of(path);
             if (target && target == in->doses_identity) {
                 fail(kalvenor::msg::cannot_create_file(current, AtomicOutput::kItIsTheInput));
             }
-            outputs.push_back(std::make_unique<AtomicOutput>(path, in->calibration_identity));
+            // The doses table is no leftover, whatever its name.
+            outputs.push_back(std::make_unique<AtomicOutput>(path, in->calibration_identity, keep));
             outputs.back()->write(text->data(), text->size());
         }
         for (auto& output : outputs) {
