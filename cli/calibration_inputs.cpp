@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "binfile/input_file.hpp"
-#include "calibration/sha256.hpp"
 #include "cli/cli_support.hpp"
 #include "matrix/file_bytes.hpp"
 #include "runtime/path_text.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/sha256.hpp"
 
 namespace kalvenor::cli {
 
@@ -25,7 +25,7 @@ std::optional<CalibrationInputs> read_calibration_inputs(const std::string& cali
     CalibrationInputs in;
     try {
         const std::string bytes = read_file_bytes(text_path(doses_file), kMaxDosesTableBytes);
-        in.doses_sha256 = calibration::sha256_hex(bytes);
+        in.doses_sha256 = sha256_hex(bytes);
         in.doses_identity = identity_of(text_path(doses_file));
         in.doses = calibration::parse_doses_table(bytes);
     } catch (const RunError& e) {
@@ -38,8 +38,8 @@ std::optional<CalibrationInputs> read_calibration_inputs(const std::string& cali
         in.calibration_identity = file.identity();
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
         if (!bytes.empty()) file.read_exact(0, bytes.data(), bytes.size());
-        in.calibration_sha256 = calibration::sha256_hex(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        in.calibration_sha256 =
+            sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         const MemorySource source(bytes);
         in.joined = calibration::join_grains(in.doses, calibration::read_grain_records(source));
     } catch (const RunError& e) {
