@@ -42,6 +42,9 @@ class PlaceFinder : public WalkVisitor {
         }
     }
 
+    // Region-of-interest records hold no grain's dose.
+    void region_of_interest(std::uint64_t) override {}
+
   private:
     std::vector<GrainRecord>& records_;
     DiscGeometry geometry_;
