@@ -86,7 +86,9 @@ class WindowLog:
             time.sleep(0.05)
 
     def nothing_more(self):
-        time.sleep(0.5)
+        """Once the program has ended, so that it can log nothing further: every
+        line it logged was taken."""
+        check(self.program.poll() is not None, "kalvenor.exe still runs: its log is not complete")
         self._read()
         check(self.seen == len(self.lines), f"unexpected: {self.lines[self.seen:]!r}")
 

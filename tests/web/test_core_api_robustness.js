@@ -8,7 +8,12 @@
 //   KALVENOR_CORE_API=build-web/web/core_api.js KALVENOR_NATIVE_BIN=build/bin \
 //     node tests/web/test_core_api_robustness.js
 //
-// The random cases come from KALVENOR_SEED (printed, so a failure can be replayed).
+// The random cases come from a fixed seed, so every run of `make test` tries the
+// same ones. For a long soak, KALVENOR_SEED picks another seed and KALVENOR_ROUNDS
+// the number of rounds (of ten calls each; 30 by default); the seed is printed, so a
+// failure can be replayed:
+//
+//   KALVENOR_SEED=$RANDOM KALVENOR_ROUNDS=3000 node tests/web/test_core_api_robustness.js
 
 'use strict';
 
@@ -341,11 +346,14 @@ test('what read() returns is taken by the bytes it holds, never by the size it c
 });
 
 test('random calls answer as documented, and a good call after them gives the same bytes', async () => {
-  const seed = Number(process.env.KALVENOR_SEED || Date.now() % 1000000);
-  console.log(`# KALVENOR_SEED=${seed}`);
+  const seed = Number(process.env.KALVENOR_SEED || 20261217);
+  const rounds = Number(process.env.KALVENOR_ROUNDS || 30);
+  assert.ok(Number.isSafeInteger(seed) && Number.isSafeInteger(rounds) && rounds > 0,
+      'KALVENOR_SEED and KALVENOR_ROUNDS must be whole numbers');
+  console.log(`# KALVENOR_SEED=${seed} KALVENOR_ROUNDS=${rounds}`);
   const g = generator(seed);
   const core = await coreApi.create();
-  for (let round = 0; round < 30; ++round) {
+  for (let round = 0; round < rounds; ++round) {
     for (let k = 0; k < 10; ++k) randomCall(g, core);
     expectUnchanged(core);
   }

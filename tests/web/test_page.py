@@ -23,12 +23,14 @@ import base64
 import csv
 import os
 import hashlib
+import http.server
 import re
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -593,14 +595,15 @@ class Flow(PageTest):
         [result] = self.results()
         self.assertEqual(result.get_attribute("data-state"), "waiting")
         self.assertIn("once a correction matrix is read", self.text_of(result))
-        # A matrix that does not read leaves it waiting.
+        # A matrix that does not read leaves it waiting: it is then corrected with
+        # the next matrix read, never with the one that failed.
         self.read_matrix("bad_matrix.csv")
-        time.sleep(0.3)
         self.assertEqual(result.get_attribute("data-state"), "waiting")
 
         self.read_matrix("matrix.csv")
         [result] = self.wait_settled(1)
         self.assertEqual(result.get_attribute("data-state"), "done")
+        self.assertIn("Corrected with the matrix matrix.csv", self.text_of(result))
         name, data = self.download(result, "a.corrected")
         self.assertEqual(name, "v3_UniCorr.BIN")
         self.assertEqual(len(data), os.path.getsize(os.path.join(DATA, "v3.bin")))
@@ -647,7 +650,10 @@ class Flow(PageTest):
         self.assertEqual(len(result.find_elements(By.CSS_SELECTOR, "progress")), 1)
         result.find_element(By.CSS_SELECTOR, ".cancel").click()
         self.assertEqual(result.get_attribute("data-state"), "cancelled")
-        time.sleep(0.5)  # a worker that went on would now report
+        # A worker that went on would report while another file is corrected start
+        # to end, as it reports many times a second.
+        self.choose("bin-files", "v8.bin")
+        self.wait(lambda: len(self.results()) == 2 and self.results()[1].get_attribute("data-state") == "done")
         self.assertEqual(result.get_attribute("data-state"), "cancelled")
         self.assertEqual(result.find_elements(By.CSS_SELECTOR, "a, progress, .cancel"), [])
 
@@ -660,14 +666,15 @@ class Flow(PageTest):
         self.assertEqual([big.get_attribute("data-file"), small.get_attribute("data-file")], ["big.bin", "v8.bin"])
         self.assertEqual(big.get_attribute("data-state"), "running")
         self.keep_here(big)
-        # A third file chosen while the first still runs.
+        # A third file chosen while the first still runs is read, corrected and
+        # offered on the page's thread while the first is still running: the page
+        # kept answering meanwhile. Both states are read in one script, at one moment.
         self.choose("bin-files", "v3.bin")
-        self.wait(lambda: len(self.results()) == 3 and self.results()[2].get_attribute("data-state") == "done")
+        first_when_third_done = self.wait(lambda: self.driver.execute_script(
+            """const r = document.querySelectorAll('#results .result');
+               return r.length === 3 && r[2].dataset.state === 'done' ? r[0].dataset.state : null;"""))
+        self.assertEqual(first_when_third_done, "running")
         self.assertEqual(self.results()[2].get_attribute("data-file"), "v3.bin")
-        # The page kept answering meanwhile: a script ran on its thread at once.
-        started = time.monotonic()
-        self.driver.execute_script("return document.querySelectorAll('.result').length")
-        self.assertLess(time.monotonic() - started, 2)
         big, _, _ = self.wait_settled(3)
         self.assertEqual(big.get_attribute("data-state"), "done")
         self.assertEqual(big.find_element(By.CSS_SELECTOR, "a.corrected").get_attribute("download"), "big_UniCorr.binx")
@@ -918,10 +925,35 @@ class Pictures(PageTest):
         csp = self.attr_of("meta[http-equiv=Content-Security-Policy]", "content")
         self.assertIn("default-src 'none'", csp)
         self.assertIn("connect-src 'none'", csp)
-        outcome = self.driver.execute_async_script(
-            """const done = arguments[arguments.length - 1];
-               fetch('http://127.0.0.1:9/').then(() => done('fetched'), (e) => done('refused'));""")
-        self.assertEqual(outcome, "refused")
+        # A server that answers every request, so that only the policy can stop one:
+        # the browser must report the violation, and the server hear nothing.
+        heard = []
+
+        class Listener(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                heard.append(self.path)
+                self.send_response(200)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Listener)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            outcome = self.driver.execute_async_script(
+                """const done = arguments[arguments.length - 1];
+                   const violated = new Promise((resolve) => document.addEventListener(
+                       'securitypolicyviolation', (e) => resolve(e.effectiveDirective), { once: true }));
+                   fetch(arguments[0]).then(() => done(['fetched', null]),
+                                            () => violated.then((directive) => done(['refused', directive])));""",
+                f"http://127.0.0.1:{server.server_address[1]}/probe")
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertEqual(outcome, ["refused", "connect-src"])
+        self.assertEqual(heard, [])
 
 
 class ReportTable(PageTest):
@@ -1194,7 +1226,6 @@ class Forgiving(PageTest):
         self.drop("bad_matrix.csv", "v3.bin")
         self.wait(lambda: "bad_matrix.csv: not read" in self.text_of(self.find("#matrix-status")))
         waiting = self.results()[1]
-        time.sleep(0.3)
         self.assertEqual(waiting.get_attribute("data-state"), "waiting")
         self.read_matrix("matrix.csv")
         _, done = self.wait_settled(2)
