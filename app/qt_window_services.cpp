@@ -78,6 +78,20 @@ void QtWindowServices::show_information(std::string_view caption, std::string_vi
     show_box(QMessageBox::Information, parent_, caption, text);
 }
 
+void QtWindowServices::show_warning(std::string_view caption, std::string_view text) {
+    show_box(QMessageBox::Warning, parent_, caption, text);
+}
+
+bool QtWindowServices::ask_yes_no(std::string_view caption, std::string_view text) {
+    QMessageBox box(QMessageBox::Question, qt_text(caption), qt_text(text),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
+    // Enter and Escape both answer No: only a deliberate Yes goes on.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool QtWindowServices::shift_held() {
     // The key's state at this moment, asked of the window system, not the modifiers
     // of the last input event the window happened to receive.

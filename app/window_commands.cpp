@@ -1,9 +1,12 @@
 #include "app/window_commands.hpp"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/command_runner.hpp"
 #include "app/window_texts.hpp"
+#include "binfile/corrected_copy_name.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/pass_messages.hpp"
 #include "matrix/matrix_reader.hpp"
@@ -13,6 +16,9 @@
 namespace kalvenor::app {
 
 namespace {
+
+// Each line of the warnings box, as `kalvenor-cli info` words them.
+constexpr std::string_view kWarningPrefix = "Warning: ";
 
 // The busy cursor for as long as the guard lives, on every way out.
 class BusyCursor {
@@ -51,6 +57,13 @@ void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
         }
         const std::optional<std::string> file = dlgBIN.execute(services);
         if (!file) return;
+        // A file named like a corrected copy goes on only when the user says Yes.
+        if (named_like_corrected_copy(*file) &&
+            !services.ask_yes_no(context.caption,
+                                 *file + "\n\n" + std::string(msg::kNamedLikeCorrectedCopy) +
+                                     "\n\n" + std::string(msg::kCorrectAgainQuestion))) {
+            return;
+        }
 
         const CorrectionOptions options{.statistics = shift_held,
                                         .decimal_separator = locale_decimal_separator()};
@@ -77,6 +90,16 @@ void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
         }
         services.show_information(context.caption,
                                   msg::corrected_file_stored(path_text(outcome.output)));
+        // What the pass did that the user must know of (a disc corrected with another
+        // disc's geometry), in a box of its own after the success box.
+        const std::vector<std::string> warnings =
+            msg::pass_warnings(outcome.counts, outcome.borrowed_geometry);
+        if (!warnings.empty()) {
+            std::string text;
+            for (const std::string& warning : warnings)
+                text += (text.empty() ? "" : "\n") + std::string(kWarningPrefix) + warning;
+            services.show_warning(context.caption, text);
+        }
     });
 }
 

@@ -34,6 +34,11 @@ class WindowServices {
     // Modal message boxes with one OK button and an error or information icon.
     virtual void show_error(std::string_view caption, std::string_view text) = 0;
     virtual void show_information(std::string_view caption, std::string_view text) = 0;
+    // A modal message box with a warning icon and one OK button.
+    virtual void show_warning(std::string_view caption, std::string_view text) = 0;
+    // A modal question with Yes and No buttons, No the default (Enter answers No);
+    // true only for Yes. Closing the box answers No.
+    virtual bool ask_yes_no(std::string_view caption, std::string_view text) = 0;
     // Whether Shift is down now.
     virtual bool shift_held() = 0;
 };

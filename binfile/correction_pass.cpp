@@ -26,7 +26,7 @@ class Correction : public WalkVisitor {
 
     bool disc_group(const DiscGroup& group) override {
         if (group.reference_count != 4) {
-            incomplete_group_ = group.offset;
+            incomplete_group_ = group;
             return false;
         }
         geometry_ = compute_disc_geometry(group.reference);
@@ -57,7 +57,7 @@ class Correction : public WalkVisitor {
         if (factors_) factors_->flush();
     }
 
-    std::uint64_t incomplete_group() const { return incomplete_group_; }
+    const DiscGroup& incomplete_group() const { return incomplete_group_; }
     DiscPosList& discs() { return discs_; }
     const PassTally& tally() const { return tally_; }
 
@@ -94,7 +94,7 @@ class Correction : public WalkVisitor {
     // spacing of 0 then fails at that record, as it would were it worked out for each.
     std::optional<double> cell_scale_;
     DiscPosList discs_;  // this pass's discs only
-    std::uint64_t incomplete_group_ = 0;
+    DiscGroup incomplete_group_;
     PassTally tally_;
     std::optional<FactorsTable> factors_;
     std::uint64_t record_index_ = 0;  // of the record in hand, from 0 in file order
@@ -173,7 +173,8 @@ CorrectionOutcome CorrectionRun::run() {
     Correction& correction = walking_->correction;
     if (walking_->walk.run() == WalkEnd::Stopped) {
         outcome.kind = CorrectionOutcome::Kind::IncompleteDiscGroup;
-        outcome.group_offset = correction.incomplete_group();
+        outcome.incomplete_group = correction.incomplete_group();
+        outcome.group_offset = outcome.incomplete_group.offset;
         return outcome;
     }
     if (options_.statistics) {

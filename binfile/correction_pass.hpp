@@ -59,6 +59,7 @@ struct CorrectionOutcome {
     std::string report;              // Corrected with statistics: the report text
     std::uint16_t version = 0;       // the file's version (UnsupportedVersion names it)
     std::uint64_t group_offset = 0;  // IncompleteDiscGroup: offset of the group's grain-1 record
+    DiscGroup incomplete_group;      // IncompleteDiscGroup: the group, its disc and grains
     FileIdentity input;              // the file that was read, which no output may replace
     // Corrected: what the pass did.
     PassCounts counts;

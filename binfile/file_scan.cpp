@@ -9,19 +9,6 @@ namespace kalvenor {
 
 namespace {
 
-// "grain 91 missing, grain 1 2 times" for the reference grains not met exactly once.
-std::string odd_reference_grains(const DiscGroup& group) {
-    std::string text;
-    for (std::size_t i = 0; i < kReferenceGrains.size(); ++i) {
-        if (group.found[i] == 1) continue;
-        if (!text.empty()) text += ", ";
-        text +=
-            "grain " + std::to_string(kReferenceGrains[i]) +
-            (group.found[i] == 0 ? " missing" : " " + std::to_string(group.found[i]) + " times");
-    }
-    return text;
-}
-
 class Scan : public WalkVisitor {
   public:
     explicit Scan(BinFileSummary& summary) : summary_(summary) {}
@@ -36,7 +23,7 @@ class Scan : public WalkVisitor {
         DiscGroupSummary s{.group = group};
         if (group.reference_count != 4) {
             s.problem = "reference grains counted " + std::to_string(group.reference_count) +
-                        ", not 4: " + odd_reference_grains(group);
+                        ", not 4: " + msg::reference_grains_not_once(group);
             refuse(group.offset, std::string(msg::kIncompleteDiscGroup));
             in_force_.reset();  // a pass stops here: what follows is corrected by none
         } else {
@@ -45,7 +32,7 @@ class Scan : public WalkVisitor {
                 s.geometry = geometry_;
                 in_force_ = summary_.groups.size();
                 tally_.group_accepted(group.key, group.offset);
-                if (const std::string odd = odd_reference_grains(group); !odd.empty()) {
+                if (const std::string odd = msg::reference_grains_not_once(group); !odd.empty()) {
                     s.note = odd + ": a missing grain takes the coordinates of an earlier disc";
                 }
                 check_statistics(group, s);

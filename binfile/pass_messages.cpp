@@ -1,6 +1,8 @@
 #include "binfile/pass_messages.hpp"
 
+#include "binfile/disc_geometry.hpp"
 #include "binfile/pass_tally.hpp"
+#include "binfile/record_walk.hpp"
 
 namespace kalvenor::msg {
 
@@ -26,10 +28,36 @@ std::string disc_text(const DiscKey& key) {
 
 }  // namespace
 
+std::string reference_grains_not_once(const DiscGroup& group) {
+    std::string text;
+    for (std::size_t i = 0; i < kReferenceGrains.size(); ++i) {
+        if (group.found[i] == 1) continue;
+        if (!text.empty()) text += ", ";
+        text +=
+            "grain " + std::to_string(kReferenceGrains[i]) +
+            (group.found[i] == 0 ? " missing" : " " + std::to_string(group.found[i]) + " times");
+    }
+    return text;
+}
+
+std::string incomplete_disc_group(const DiscGroup& group) {
+    return std::string(kIncompleteDiscGroup) + " (" + disc_text(group.key) + ": " +
+           reference_grains_not_once(group) + ")";
+}
+
 std::string pass_summary(const PassCounts& counts) {
     return counted(counts.corrected, "single-grain record") + " corrected in " +
            counted(counts.groups, "disc group") + ", " + counted(counts.unchanged, "record") +
            " copied unchanged";
+}
+
+std::vector<std::string> pass_warnings(const PassCounts& counts,
+                                       const std::vector<BorrowedGeometry>& borrowed) {
+    std::vector<std::string> warnings;
+    if (counts.corrected == 0) warnings.emplace_back(kNothingCorrected);
+    for (const BorrowedGeometry& b : borrowed)
+        warnings.push_back(borrowed_geometry(b));
+    return warnings;
 }
 
 std::string borrowed_geometry(const BorrowedGeometry& borrowed) {

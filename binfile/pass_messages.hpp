@@ -6,16 +6,24 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kalvenor {
 struct PassCounts;
 struct BorrowedGeometry;
+struct DiscGroup;
 }  // namespace kalvenor
 
 namespace kalvenor::msg {
 
 inline constexpr std::string_view kIncompleteDiscGroup =
     "Dose field corrected bin-file can only be generated if grain 1-100 are all measured";
+
+// kIncompleteDiscGroup followed by the disc and its odd reference grains: "... are all
+// measured (run 160, set 3, position 34: grain 10 missing)"
+std::string incomplete_disc_group(const DiscGroup& group);
+// "grain 91 missing, grain 1 2 times": the reference grains not met exactly once.
+std::string reference_grains_not_once(const DiscGroup& group);
 
 // "Bin file Version  <n> is not supported" (two blanks after Version)
 std::string unsupported_version(std::uint16_t version);
@@ -33,6 +41,18 @@ inline constexpr std::string_view kNothingCorrected =
 // run 2, set 1, position 5 (disc group at byte 123456); their own disc has no disc group
 // there"
 std::string borrowed_geometry(const BorrowedGeometry& borrowed);
+
+// Every warning of a pass that succeeded, in the order above, without a prefix.
+std::vector<std::string> pass_warnings(const PassCounts& counts,
+                                       const std::vector<BorrowedGeometry>& borrowed);
+
+// A data file named like a corrected copy (named_like_corrected_copy), refused until
+// the user says to go on; each shell adds how to say so.
+inline constexpr std::string_view kNamedLikeCorrectedCopy =
+    "Not corrected: the name ends in _UniCorr, as a corrected copy's does, and correcting a "
+    "corrected copy again multiplies every dose a second time.";
+inline constexpr std::string_view kCorrectAgainOption = "Give --again to correct it all the same.";
+inline constexpr std::string_view kCorrectAgainQuestion = "Correct it all the same?";
 
 // A record whose lengths the walk cannot follow. Every such message starts with this.
 inline constexpr std::string_view kInvalidRecord = "Invalid record";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "binfile/atomic_output.hpp"
+#include "binfile/corrected_copy_name.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/output_plan.hpp"
 #include "binfile/pass_messages.hpp"
@@ -32,6 +33,7 @@ struct CorrectOptions {
     std::vector<std::string> files;
     bool statistics = false;
     bool factors = false;
+    bool again = false;  // correct files named like corrected copies too
     char32_t decimal_separator = U'.';
 };
 
@@ -40,9 +42,8 @@ struct CorrectOptions {
 void print_success(const std::string& file, const CorrectionOutcome& outcome) {
     std::cout << visible_text(msg::corrected_file_stored(path_text(outcome.output))) << '\n'
               << msg::pass_summary(outcome.counts) << '\n';
-    if (outcome.counts.corrected == 0) print_warning(file, msg::kNothingCorrected);
-    for (const BorrowedGeometry& b : outcome.borrowed_geometry)
-        print_warning(file, msg::borrowed_geometry(b));
+    for (const std::string& warning : msg::pass_warnings(outcome.counts, outcome.borrowed_geometry))
+        print_warning(file, warning);
     std::cout.flush();
 }
 
@@ -60,6 +61,11 @@ std::vector<FileIdentity> inputs_of(const CorrectOptions& options) {
 // Interrupted when a signal stopped the pass before the corrected file was in place.
 bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
                  const CorrectOptions& options, const std::vector<FileIdentity>& inputs) {
+    if (!options.again && named_like_corrected_copy(file)) {
+        print_failure(file, std::string(msg::kNamedLikeCorrectedCopy) + ' ' +
+                                std::string(msg::kCorrectAgainOption));
+        return false;
+    }
     ProgressBar bar(visible_text(file));
     CorrectionOptions pass{.statistics = options.statistics,
                            .decimal_separator = options.decimal_separator,
@@ -103,8 +109,8 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
             print_failure(file, msg::unsupported_version(outcome.version));
             return false;
         case CorrectionOutcome::Kind::IncompleteDiscGroup:
-            print_failure(file,
-                          RunError(msg::kIncompleteDiscGroup).at_offset(outcome.group_offset));
+            print_failure(file, RunError(msg::incomplete_disc_group(outcome.incomplete_group))
+                                    .at_offset(outcome.group_offset));
             return false;
         case CorrectionOutcome::Kind::Corrected:
             break;
@@ -206,15 +212,21 @@ void add_correct_command(CLI::App& app, int& exit_status) {
                       "Also write the factor applied to each corrected record to "
                       "<name>_UniCorr_factors.csv: record,offset,run,set,position,grain,x,y,"
                       "row,column,factor,dose_before,dose_after");
-    add_decimal_separator_option(*command, options->decimal_separator);
+    command->add_flag("--again", options->again,
+                      "Also correct files whose name ends in _UniCorr (before the extension), "
+                      "which are refused otherwise: they look like corrected copies, whose doses "
+                      "would be multiplied a second time");
+    add_decimal_separator_option(*command, options->decimal_separator,
+                                 "the matrix values and of the report's overall values line");
     command->add_option("BINFILE", options->files, "BIN/BINX data files to correct")->required();
     command->footer(
         "For each file corrected, stdout gets the success line and a summary (records "
         "corrected, disc groups, records copied unchanged); warnings go to stderr. A file that "
         "fails is reported on stderr and leaves no corrected file (an earlier one stays as it "
-        "was); the next file is corrected all the same. A call none of whose files is "
-        "corrected: one that would write over one of its own inputs (the matrix included) or "
-        "write one path for two files. Exit status: 0 all corrected, 1 a file failed, 2 wrong "
+        "was); the next file is corrected all the same. A file whose name ends in _UniCorr is "
+        "refused unless --again is given. Nothing at all is corrected when the call would write "
+        "over one of its own inputs (the matrix included) or write one path for two files. Exit "
+        "status: 0 all corrected, 1 a file failed, 2 wrong "
         "usage; " +
         std::string(kCorrectStopHelp));
     command->callback([options, &exit_status] { exit_status = run_correct(*options); });

@@ -154,10 +154,10 @@ int go_on(std::unique_ptr<Pass> pass) {
                                   ErrorOrigin::File};
                 break;
             case CorrectionOutcome::Kind::IncompleteDiscGroup:
-                ending.failure = {
-                    located_message(
-                        RunError(msg::kIncompleteDiscGroup).at_offset(ending.outcome.group_offset)),
-                    ErrorOrigin::File};
+                ending.failure = {located_message(RunError(msg::incomplete_disc_group(
+                                                               ending.outcome.incomplete_group))
+                                                      .at_offset(ending.outcome.group_offset)),
+                                  ErrorOrigin::File};
                 break;
         }
         return hand(correction_json(ending), pass->pictures.cells());

@@ -13,6 +13,15 @@ const FileCard = (() => {
     const PICKER_FAILED = (message) => "The browser could not open that file (" + message +
         "). Choose another, or keep the corrected file here.";
 
+    // A name whose part before the extension ends in "_UniCorr", in any case, as the
+    // corrected copies' names do: correcting such a file again would multiply its
+    // doses a second time, so the card asks first (as the command-line tool and the
+    // windows do, with the same words).
+    const NAMED_LIKE_CORRECTED = /_unicorr(\.[^.]*)?$/i;
+    const CORRECTED_COPY = "Not corrected: the name ends in _UniCorr, as a corrected copy's does, and correcting " +
+        "a corrected copy again multiplies every dose a second time.";
+    const CORRECT_AGAIN = "Correct it all the same?";
+
     const plural = (n, word) => n + " " + word + (n === 1 ? "" : "s");
 
     // The words that name a matrix and its fingerprint wherever a result names it.
@@ -123,6 +132,7 @@ const FileCard = (() => {
         }
 
         async start() {
+            if (NAMED_LIKE_CORRECTED.test(this.file.name) && !(await this.ask_again())) return;
             this.body.replaceChildren(el("p", { class: "waiting", text: this.parts.waiting_words() }), this.cancel_button());
             this.set_state("waiting", "waiting for a correction matrix");
             const matrix = await this.parts.matrix_ready();
@@ -207,6 +217,26 @@ const FileCard = (() => {
                     else target.abort().catch(() => {});  // cancelled meanwhile
                 });
                 keep.addEventListener("click", () => go_on(null));
+            });
+        }
+
+        // Asks whether a file named like a corrected copy is corrected all the same;
+        // resolves true on "Correct anyway". "Remove" takes the card away.
+        ask_again() {
+            return new Promise((resolve) => {
+                const again = el("button", { type: "button", class: "correct-anyway", text: "Correct anyway",
+                                             "aria-label": "Correct " + this.file.name + " anyway" });
+                const drop = el("button", { type: "button", class: "remove-copy", text: "Remove",
+                                            "aria-label": "Remove " + this.file.name + " from the list" });
+                again.addEventListener("click", () => resolve(true));
+                drop.addEventListener("click", () => {
+                    this.remove();
+                    resolve(false);
+                });
+                this.body.replaceChildren(
+                    el("p", { class: "corrected-copy", role: "status", text: CORRECTED_COPY + " " + CORRECT_AGAIN }),
+                    el("div", { class: "where-buttons" }, [again, drop]));
+                this.set_state("asking", "asks before correcting a corrected copy again");
             });
         }
 

@@ -91,6 +91,21 @@ void Win32WindowServices::show_information(std::string_view caption, std::string
     show_box(MB_ICONINFORMATION, "information", caption, text);
 }
 
+void Win32WindowServices::show_warning(std::string_view caption, std::string_view text) {
+    show_box(MB_ICONWARNING, "warning", caption, text);
+}
+
+bool Win32WindowServices::ask_yes_no(std::string_view caption, std::string_view text) {
+    log_.write({"box", "question", caption, text});
+    // The second button, No, is the default: Enter answers No.
+    const int answer =
+        MessageBoxW(owner_, wide_from_utf8(text).c_str(), wide_from_utf8(caption).c_str(),
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    const bool yes = answer == IDYES;
+    log_.write({"closed", "question", yes ? "yes" : "no"});
+    return yes;
+}
+
 bool Win32WindowServices::shift_held() {
     // The key's state as of the input that started the command.
     const bool held = (GetKeyState(VK_SHIFT) & 0x8000) != 0;

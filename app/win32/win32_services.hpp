@@ -19,6 +19,8 @@ class Win32WindowServices final : public WindowServices {
     std::optional<FileChoice> open_file(const FileDialogRequest& request) override;
     void show_error(std::string_view caption, std::string_view text) override;
     void show_information(std::string_view caption, std::string_view text) override;
+    void show_warning(std::string_view caption, std::string_view text) override;
+    bool ask_yes_no(std::string_view caption, std::string_view text) override;
     bool shift_held() override;
 
   private:

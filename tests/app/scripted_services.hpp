@@ -13,7 +13,7 @@
 namespace kalvenor::test {
 
 struct ShownBox {
-    enum class Kind { Error, Information };
+    enum class Kind { Error, Information, Warning, Question };
     Kind kind;
     QString caption;
     QString text;
@@ -26,7 +26,8 @@ class ScriptedServices final : public app::WindowServices {
     std::deque<std::optional<app::FileChoice>> answers;  // the next dialogs' answers
     std::vector<app::FileDialogRequest> requests;        // what each dialog opened with
     std::vector<ShownBox> boxes;
-    QStringList calls;  // "shift", "open", "error", "information", in order
+    QStringList calls;     // "shift", "open", "error", "information", "warning", "question"
+    std::deque<bool> yes;  // the next questions' answers; No when none is left
 
     void choose(const QString& file, std::size_t filter) {
         answers.push_back(app::FileChoice{file.toStdString(), filter});
@@ -51,6 +52,20 @@ class ScriptedServices final : public app::WindowServices {
         calls << QStringLiteral("information");
         boxes.push_back(
             {ShownBox::Kind::Information, app::qt_text(caption), app::qt_text(text), busy()});
+    }
+    void show_warning(std::string_view caption, std::string_view text) override {
+        calls << QStringLiteral("warning");
+        boxes.push_back(
+            {ShownBox::Kind::Warning, app::qt_text(caption), app::qt_text(text), busy()});
+    }
+    bool ask_yes_no(std::string_view caption, std::string_view text) override {
+        calls << QStringLiteral("question");
+        boxes.push_back(
+            {ShownBox::Kind::Question, app::qt_text(caption), app::qt_text(text), busy()});
+        if (yes.empty()) return false;
+        const bool answer = yes.front();
+        yes.pop_front();
+        return answer;
     }
     bool shift_held() override {
         calls << QStringLiteral("shift");

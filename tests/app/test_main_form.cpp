@@ -408,6 +408,68 @@ class MainFormTest : public QObject {
         }
         QVERIFY(corrected != QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                         static_cast<qsizetype>(bytes.size())));
+
+    // A file named like a corrected copy is corrected only after a Yes; No (the
+    // default) leaves everything as it was.
+    void correctedCopyAskedAboutFirst() {
+        readMatrix(writeMatrix("m.csv", rising));
+        std::vector<std::uint8_t> bytes;
+        t::append_disc(bytes, kalvenor::BinRecordLayout::Header507, {});
+        const QString input = path("run1_unicorr.binx");
+        t::write_file(input, bytes);
+        const QString question =
+            input +
+            "\n\nNot corrected: the name ends in _UniCorr, as a corrected copy's does, and "
+            "correcting a corrected copy again multiplies every dose a second time.\n\nCorrect "
+            "it all the same?";
+
+        services_->calls.clear();
+        correct(input, false);  // no answer scripted: No
+        QCOMPARE(services_->calls, QStringList({"shift", "open", "question"}));
+        QVERIFY(onlyBox(ShownBox::Kind::Question, question));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+                 QStringList({"m.csv", "run1_unicorr.binx"}));
+
+        services_->boxes.clear();
+        services_->calls.clear();
+        services_->yes.push_back(true);
+        correct(input, false);
+        QCOMPARE(services_->calls, QStringList({"shift", "open", "question", "information"}));
+        QVERIFY(QFile::exists(path("run1_unicorr_UniCorr.binx")));
+    }
+
+    // Warnings of a pass come in a box of their own after the success box: here a
+    // disc without a grain-1 record, corrected with the geometry of the disc before it.
+    void passWarningsAfterSuccessBox() {
+        readMatrix(writeMatrix("m.csv", rising));
+        const auto l = kalvenor::BinRecordLayout::Header507;
+        std::vector<std::uint8_t> bytes;
+        t::append_disc(bytes, l, {});
+        // Its grain-1 record follows the whole-disc record and its 3-value data block.
+        const std::size_t group = kalvenor::header_size(l) + 3 * 4;
+        kalvenor::tools::append_record(bytes, l,
+                                       {.version = 8,
+                                        .run = 2,
+                                        .position = 1,
+                                        .grain = 45,
+                                        .dose = t::kDose,
+                                        .point_count = 3});
+        const QString input = path("run1.bin");
+        t::write_file(input, bytes);
+
+        services_->calls.clear();
+        correct(input, false);
+        QCOMPARE(services_->calls, QStringList({"shift", "open", "information", "warning"}));
+        QCOMPARE(services_->boxes.size(), std::size_t{2});
+        QCOMPARE(services_->boxes[0].text, "Dose field corrected bin-file " +
+                                               path("run1_UniCorr.binx") + " succesfully stored");
+        const ShownBox& warning = services_->boxes[1];
+        QCOMPARE(warning.caption, kCaption);
+        QVERIFY(!warning.busyCursor);
+        QCOMPARE(warning.text,
+                 "Warning: run 2, set 1, position 1: 1 single-grain record corrected with the "
+                 "geometry of run 1, set 1, position 1 (disc group at byte " +
+                     QString::number(group) + "); their own disc has no disc group there");
     }
 
     void correctionRefusedBeforeAnyMatrix() {

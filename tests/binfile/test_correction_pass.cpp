@@ -298,9 +298,12 @@ struct Failure {
     std::string name;
     BinRecordLayout layout;
     std::function<void(FilePair&, std::uint64_t& at)> build;  // sets `at` where it fails
-    std::string message;  // empty: the incomplete-disc-group outcome
+    // The run-time error's text; for the incomplete-disc-group outcome, what follows
+    // its fixed text (the disc and its odd reference grains).
+    std::string message;
     bool statistics = false;
     std::uint16_t version = 0;
+    bool incomplete = false;
 };
 
 // A complete disc first, so that every failure comes after output was written.
@@ -324,14 +327,14 @@ std::vector<Failure> failures() {
              f.add(grain_record(k, 50, 300, 300));
              f.add(grain_record({1, 2, 4}, 91, 100, 100));  // another disc's grain 91
          },
-         ""},
+         " (run 1, set 2, position 3: grain 91 missing)", false, 0, true},
         {"grain 1 twice", k272,
          [=](FilePair& f, std::uint64_t& at) {
              good_disc(f);
              corners_but(f, 0, at);
              f.add(grain_record(k, 1, 100, 500));
          },
-         ""},
+         " (run 1, set 2, position 3: grain 1 2 times)", false, 0, true},
         {"single grain before any disc group", k447,
          [](FilePair& f, std::uint64_t& at) {
              f.add(RecordSpec{.grain = 0, .point_count = 3});
@@ -435,10 +438,12 @@ TEST(CorrectionPass, FailuresLeaveNoOutputAndKeepAnOldOne) {
         const Bytes old_output = test::text_bytes("an earlier corrected file");
         test::write_file(output, old_output);
 
-        if (c.message.empty()) {
+        if (c.incomplete) {
             const CorrectionOutcome outcome = correct(input, distinct_matrix(), c.statistics);
             EXPECT_EQ(outcome.kind, Kind::IncompleteDiscGroup);
             EXPECT_EQ(outcome.group_offset, at);
+            EXPECT_EQ(msg::incomplete_disc_group(outcome.incomplete_group),
+                      std::string(msg::kIncompleteDiscGroup) + c.message);
         } else {
             try {
                 correct(input, distinct_matrix(), c.statistics);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -64,7 +65,8 @@ TEST_F(CorrectCommand, CorrectsEachFileAndGoesOnPastFailures) {
                          path("c.x_UniCorr.binx") + " succesfully stored\n" + summary);
     EXPECT_EQ(r.err, path("b.bin") + ": byte " + std::to_string(group) +
                          ": Dose field corrected bin-file can only be generated if grain 1-100 "
-                         "are all measured\n" +
+                         "are all measured (run 1, set 1, position 1: grain 10 missing, grain 91 "
+                         "missing, grain 100 missing)\n" +
                          path("missing.bin") + ": Cannot open file \"" + path("missing.bin") +
                          "\". No such file or directory\n" + path("d.bin") +
                          ": Bin file Version  5 is not supported\n");
@@ -88,6 +90,34 @@ TEST_F(CorrectCommand, CorrectsEachFileAndGoesOnPastFailures) {
     EXPECT_EQ(as_text(test::read_file(path("a_UniCorr_statistics.csv"))), report);
 }
 
+TEST_F(CorrectCommand, CorrectedCopiesOnlyWithAgain) {
+    const FilePair v4 = turned_discs(BinRecordLayout::Header272, 2.5f);
+    test::write_file(path("a_UniCorr.bin"), v4.input());
+    test::write_file(path("b.bin"), v4.input());
+    const std::string refused =
+        ": Not corrected: the name ends in _UniCorr, as a corrected copy's does, and correcting "
+        "a corrected copy again multiplies every dose a second time. Give --again to correct it "
+        "all the same.\n";
+
+    // Refused whatever the case, the other files corrected all the same.
+    CliRun r = run("correct --matrix '" + matrix_ + "' '" + path("a_UniCorr.bin") + "' '" +
+                   path("b.bin") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, path("a_UniCorr.bin") + refused);
+    EXPECT_EQ(dir_.names(),
+              (std::set<std::string>{"m.csv", "a_UniCorr.bin", "b.bin", "b_UniCorr.BIN"}));
+    test::write_file(path("b_unicorr.BIN"), v4.input());
+    r = run("correct --matrix '" + matrix_ + "' '" + path("b_unicorr.BIN") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, path("b_unicorr.BIN") + refused);
+
+    // With --again the copy is corrected as any file is, under the usual name rule.
+    r = run("correct --again --matrix '" + matrix_ + "' '" + path("a_UniCorr.bin") + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(test::read_file(path("a_UniCorr_UniCorr.BIN")), v4.expected());
+}
+
 TEST_F(CorrectCommand, DecimalSeparatorOption) {
     // Values without a separator read alike under either; only the report differs.
     test::write_file(path("exp.csv"), test::uniform_matrix_file("25e-1"));
@@ -102,12 +132,22 @@ TEST_F(CorrectCommand, DecimalSeparatorOption) {
         EXPECT_EQ(test::read_file(path("s_UniCorr.binx")), f.expected());
         reports[i] = as_text(test::read_file(path("s_UniCorr_statistics.csv")));
     }
-    // Only the overall values line (the fourth) takes the separator.
-    std::string expected = reports[0];
-    const std::size_t from = expected.find("SE,SD\r\n") + 7;
-    std::replace(expected.begin() + static_cast<std::ptrdiff_t>(from),
-                 expected.begin() + static_cast<std::ptrdiff_t>(expected.find('\r', from)), '.',
-                 ',');
+    // Only the overall values line (the fourth) takes the separator, each of its
+    // numbers then quoted as one field.
+    const std::size_t from = reports[0].find("SE,SD\r\n") + 7;
+    const std::size_t to = reports[0].find('\r', from);
+    ASSERT_NE(to, std::string::npos);
+    std::string line = ",,,";
+    for (std::size_t at = from + 3, end = 0; at <= to; at = end + 1) {
+        end = std::min(reports[0].find(',', at), to);
+        std::string value = reports[0].substr(at, end - at);
+        if (const std::size_t dot = value.find('.'); dot != std::string::npos) {
+            value[dot] = ',';
+            value = '"' + value + '"';
+        }
+        line += (line.size() > 3 ? "," : "") + value;
+    }
+    const std::string expected = reports[0].substr(0, from) + line + reports[0].substr(to);
     EXPECT_NE(expected, reports[0]);
     EXPECT_EQ(reports[1], expected);
 }

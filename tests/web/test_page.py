@@ -162,6 +162,8 @@ def make_data(folder):
         camera = f.read()
     with open(os.path.join(folder, "cut.bin"), "wb") as f:
         f.write(camera[:-300])
+    # A file named like a corrected copy.
+    shutil.copyfile(os.path.join(folder, "v3.bin"), os.path.join(folder, "v3_unicorr.bin"))
     demo("large", os.path.join(folder, "big.bin"), "--size", "256M")
     # Disc groups larger than the slices the page reads in every engine (4 MiB, and
     # 16 MiB in Blink), one of them the whole file.
@@ -614,6 +616,29 @@ class Flow(PageTest):
                                  cwd=folder).returncode, 0)
             with open(os.path.join(folder, "v3_UniCorr.BIN"), "rb") as f:
                 self.assertTrue(data == f.read())
+
+    def test_a_corrected_copy_is_corrected_again_only_when_asked_to(self):
+        # The words of `kalvenor-cli correct`'s refusal, up to how to go on there.
+        refusal = cli("correct", "--matrix", "matrix.csv", "v3_unicorr.bin", cwd=DATA).stderr
+        said = refusal.split(": ", 1)[1].split(" Give --again")[0]
+        self.read_matrix("matrix.csv")
+        self.choose("bin-files", "v3_unicorr.bin")
+        [result] = self.wait_settled(1)
+        self.assertEqual(result.get_attribute("data-state"), "asking")
+        self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".corrected-copy")),
+                         said + " Correct it all the same?")
+        self.assertEqual(result.find_elements(By.CSS_SELECTOR, "a"), [])
+        result.find_element(By.CSS_SELECTOR, ".remove-copy").click()
+        self.wait(lambda: self.results() == [])
+
+        self.choose("bin-files", "v3_unicorr.bin")
+        self.wait(lambda: len(self.results()) == 1)
+        self.results()[0].find_element(By.CSS_SELECTOR, ".correct-anyway").click()
+        [result] = self.wait_settled(1)
+        self.assertEqual(result.get_attribute("data-state"), "done")
+        name, data = self.download(result, "a.corrected")
+        self.assertEqual(name, "v3_unicorr_UniCorr.BIN")
+        self.assertEqual(len(data), os.path.getsize(os.path.join(DATA, "v3.bin")))
 
     def test_a_failed_matrix_read_keeps_the_matrix_in_use(self):
         status = self.read_matrix("flat.csv")
