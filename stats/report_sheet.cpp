@@ -111,12 +111,25 @@ std::vector<ReportLine> overall_lines(const OverallReport& o, std::string_view b
     };
 }
 
-// Items joined with "," and nothing else: the overall block's lines.
+// The overall block's lines: items joined with ",", an item enclosed in double quotes
+// (every quote inside doubled) only when it holds a comma or a quote, so that a
+// spreadsheet reads it as one cell: a number under a comma locale, a file name with a
+// comma. Blanks stay unquoted, so the lines of a full-stop report keep their bytes.
 std::string joined_plainly(const ReportLine& items) {
     std::string line;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) line += ',';
-        line += items[i];
+        const std::string& item = items[i];
+        if (item.find_first_of(",\"") == std::string::npos) {
+            line += item;
+            continue;
+        }
+        line += '"';
+        for (const char c : item) {
+            if (c == '"') line += '"';
+            line += c;
+        }
+        line += '"';
     }
     return line;
 }

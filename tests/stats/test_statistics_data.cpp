@@ -95,7 +95,7 @@ TEST(StatisticsData, FewDiscsAndPositionsOutsideTheCarousel) {
 }
 
 // The sheet holds each number as one item, also where a comma is the decimal
-// separator and the text's plain joining makes it two fields.
+// separator and the text quotes it to keep it one field.
 TEST(ReportSheet, ItemsAreTheTextsNumbersUnderEitherSeparator) {
     const struct {
         char32_t separator;
@@ -107,7 +107,7 @@ TEST(ReportSheet, ItemsAreTheTextsNumbersUnderEitherSeparator) {
          ",,,0.330,1.100,6,0.053,0.049,0.120"},
         {U',',
          {"", "", "", "0,330", "1,100", "6", "0,053", "0,049", "0,120"},
-         ",,,0,330,1,100,6,0,053,0,049,0,120"},
+         R"(,,,"0,330","1,100",6,"0,053","0,049","0,120")"},
     };
     for (const auto& c : cases) {
         const StatisticsReportParts parts =
@@ -122,8 +122,9 @@ TEST(ReportSheet, ItemsAreTheTextsNumbersUnderEitherSeparator) {
         EXPECT_EQ(diff[1], "1st diff angle");
         EXPECT_EQ(diff[3], "0.326");
         EXPECT_EQ(diff.back(), "0.14");
-        // The text is the sheet's lines, the file name as it came.
-        EXPECT_EQ(parts.text.substr(0, 50), "BIN file: a, b.bin\r\n,,,Statistics for first diff a");
+        // The text is the sheet's lines, the file name as it came, quoted for its comma.
+        EXPECT_EQ(parts.text.substr(0, 52),
+                  "\"BIN file: a, b.bin\"\r\n,,,Statistics for first diff a");
         EXPECT_NE(parts.text.find("\r\n" + c.line + "\r\n\r\n"), std::string::npos);
         EXPECT_NE(parts.text.find("\r\n,\"1st diff angle\",,0.326,1.088,6,"), std::string::npos);
     }

@@ -49,25 +49,34 @@ TEST(StatisticsReport, FullStatisticsAndOverallBlock) {
         R"(,"1st diff angle",,0.326,1.088,6,0.05,0.05,0.12,,,0.09,-0.14,0.19,0.07,-0.03,0.14)",
         "",
     };
+    // A cell holding a comma (a number under a comma locale, a file name) is quoted
+    // as CSV quotes it, so that a spreadsheet reads each number in its own cell; a
+    // full-stop report with a plain name keeps its bytes.
     const struct {
         char32_t separator;
+        const char* file;
+        const char* file_line;
         const char* values;
     } cases[] = {
-        {U'.', ",,,0.330,1.100,6,0.053,0.049,0.120"},
-        {U',', ",,,0,330,1,100,6,0,053,0,049,0,120"},
+        {U'.', "C:\\data\\sample.bin", "BIN file: C:\\data\\sample.bin",
+         ",,,0.330,1.100,6,0.053,0.049,0.120"},
+        {U',', "C:\\data\\sample.bin", "BIN file: C:\\data\\sample.bin",
+         R"(,,,"0,330","1,100",6,"0,053","0,049","0,120")"},
+        {U'.', "/lab/a,b \"v8\".bin", R"("BIN file: /lab/a,b ""v8"".bin")",
+         ",,,0.330,1.100,6,0.053,0.049,0.120"},
     };
     for (const auto& c : cases) {
         DiscPosList list;
         add_discs(list, 2, kSevenDiscs);
         std::vector<std::string> expected = {
-            "BIN file: C:\\data\\sample.bin",
+            c.file_line,
             ",,,Statistics for first diff angle for all valid disc positions:",
             ",,,p-value,t-stat,N,Mean,SE,SD",
             c.values,
             "",
         };
         expected.insert(expected.end(), position_block.begin(), position_block.end());
-        EXPECT_EQ(StatisticsReport(list, "C:\\data\\sample.bin", c.separator), lines(expected));
+        EXPECT_EQ(StatisticsReport(list, c.file, c.separator), lines(expected)) << c.file;
         EXPECT_TRUE(list.empty());
     }
 }
@@ -226,7 +235,7 @@ TEST(StatisticsReport, ZeroSpreadLeavesTheTestsEmpty) {
             "BIN file: f.bin",
             ",,,Statistics for first diff angle for all valid disc positions:",
             ",,,p-value,t-stat,N,Mean,SE,SD",
-            ",,,,,6,0,500,0,000,0,000",
+            R"(,,,,,6,"0,500","0,000","0,000")",
             "",
             R"(,,,p-value,t-stat,N,Mean,SE,SD,,"R1 S1","R2 S1","R3 S1","R4 S1","R5 S1","R6 S1","R7 S1")",
             "P6,x,,,,7,300,0.0,0.0,,300,300,300,300,300,300,300",
