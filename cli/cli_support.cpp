@@ -13,14 +13,14 @@
 
 namespace kalvenor::cli {
 
-void add_decimal_separator_option(CLI::App& command, char32_t& separator) {
+void add_decimal_separator_option(CLI::App& command, char32_t& separator,
+                                  std::string_view applies_to) {
     separator = locale_decimal_separator();
     command
         .add_option_function<std::string>(
             "--decimal-separator",
             [&separator](const std::string& value) { separator = *decode_single_utf8(value); },
-            "Decimal separator of matrix values and of the report's overall values line "
-            "(default: the locale's, now '" +
+            "Decimal separator of " + std::string(applies_to) + " (default: the locale's, now '" +
                 encode_utf8(separator) + "')")
         ->type_name("C")
         ->check(CLI::Validator([](std::string& value) { return decimal_separator_refusal(value); },

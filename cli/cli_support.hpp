@@ -12,8 +12,10 @@
 
 namespace kalvenor::cli {
 
-// Adds --decimal-separator C to `command`; `separator` starts as the locale's.
-void add_decimal_separator_option(CLI::App& command, char32_t& separator);
+// Adds --decimal-separator C to `command`; `separator` starts as the locale's. Its help
+// says it is the separator of `applies_to` ("the matrix values").
+void add_decimal_separator_option(CLI::App& command, char32_t& separator,
+                                  std::string_view applies_to);
 
 // "<file>: <message>", or "<file>: line N: <message>" / "<file>: byte N: <message>"
 // where the error knows where it happened. On stderr, control characters (of a file

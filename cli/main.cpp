@@ -2,15 +2,23 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/interrupt_guard.hpp"
+#include "cli/option_suggestion.hpp"
 #include "cli/program_arguments.hpp"
+#include "cli/terminal.hpp"
 #include "runtime/visible_text.hpp"
 
 namespace {
 
 constexpr std::string_view kProgram = "kalvenor-cli";
+constexpr std::string_view kExplorerStart =
+    "kalvenor-cli is a command-line tool: open a command prompt (cmd or PowerShell) in the "
+    "folder of your files and run it there, for example\n"
+    "  kalvenor-cli correct --matrix matrix.csv sample.binx\n"
+    "For the window, start kalvenor.exe. Press any key to close.\n";
 
 // CLI11 words a first argument that is no command as an unexpected argument; a
 // user who mistyped a command wants to hear which word was not understood.
@@ -50,9 +58,23 @@ int main(int raw_argc, char** raw_argv) {
     kalvenor::cli::add_build_matrix_command(app, exit_status, KALVENOR_VERSION);
     kalvenor::cli::add_check_matrix_command(app, exit_status);
 
+    // Started from Explorer with no arguments, its console would close before anyone
+    // could read a word: say how to use the tool and wait for a key.
+    if (argc == 1 && kalvenor::cli::console_is_own()) {
+        std::cout << app.help() << "\n" << kExplorerStart << std::flush;
+        kalvenor::cli::wait_for_key();
+        return 2;
+    }
     if (names_no_command(app, argc, argv)) return 2;
     try {
         app.parse(argc, argv);
+    } catch (const CLI::ExtrasError& e) {
+        // An option no command knows: name it, and the option meant where one is close.
+        const std::string lines = kalvenor::cli::unknown_option_lines(
+            app, kProgram, std::vector<std::string>(argv + 1, argv + argc));
+        if (lines.empty()) return app.exit(e) == 0 ? 0 : 2;
+        std::cerr << lines << "Run with --help for more information.\n";
+        return 2;
     } catch (const CLI::ParseError& e) {
         const int rc = app.exit(e);  // prints help or the version, or the usage error
         return rc == 0 ? 0 : 2;

@@ -60,12 +60,17 @@ void add_matrix_command(CLI::App& app, int& exit_status) {
     command->add_flag("--dump", options->dump,
                       "Print the 119 rows, one a line, each as its 119 values joined by ','; "
                       "every value with 17 significant digits, so it reads back exactly");
-    add_decimal_separator_option(*command, options->decimal_separator);
+    add_decimal_separator_option(*command, options->decimal_separator, "the matrix values");
     command
         ->add_option("FILE", options->file,
                      "Correction-matrix file (CSV): six header lines, then 119 lines of a label "
                      "and 119 values, each value followed by a comma")
         ->required();
+    // Only what applies to reading a matrix: no --help-all, and an exit status of its own.
+    command->set_help_all_flag();
+    command->footer(
+        "Exit status: 0 the matrix was read, 1 it could not be read (the reason on stderr), 2 "
+        "wrong usage.");
     command->callback([options, &exit_status] { exit_status = run_matrix(*options); });
 }
 

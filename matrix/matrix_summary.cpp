@@ -8,12 +8,10 @@ namespace kalvenor {
 
 namespace {
 
-// 17 significant digits give every double back exactly.
-constexpr int kExactDigits = 17;
-constexpr int kMeanDigits = 15;
-
+// The shortest text that reads back to the same double, as the page shows numbers
+// when asked for all their digits.
 std::string cell_text(const MatrixCellValue& cell) {
-    return general_text(cell.value, kExactDigits) + " at (" + std::to_string(cell.row) + ", " +
+    return shortest_text(cell.value) + " (row " + std::to_string(cell.row) + ", column " +
            std::to_string(cell.column) + ")";
 }
 
@@ -45,10 +43,10 @@ MatrixSummary summarize_matrix(const CorrectionMatrix& matrix) {
 
 std::string matrix_summary_text(const CorrectionMatrix& matrix) {
     const MatrixSummary s = summarize_matrix(matrix);
-    return "Minimum: " + cell_text(s.min) + "\n" + "Maximum: " + cell_text(s.max) + "\n" +
-           "Mean: " + general_text(s.mean, kMeanDigits) + "\n" + "Centre cell (" +
+    return "Smallest factor: " + cell_text(s.min) + "\n" + "Largest factor: " + cell_text(s.max) +
+           "\n" + "Mean: " + shortest_text(s.mean) + "\n" + "Centre cell (" +
            std::to_string(kCentreCell) + ", " + std::to_string(kCentreCell) +
-           "): " + general_text(s.centre, kExactDigits) + "\n";
+           "): " + shortest_text(s.centre) + "\n";
 }
 
 }  // namespace kalvenor

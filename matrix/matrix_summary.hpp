@@ -26,8 +26,9 @@ inline constexpr int kCentreCell = kMatrixSize / 2;
 
 MatrixSummary summarize_matrix(const CorrectionMatrix& matrix);
 
-// "Minimum: <v> at (r, c)\nMaximum: ...\nMean: <v>\nCentre cell (59, 59): <v>\n",
-// values as "%.17g" (the mean as "%.15g").
+// "Smallest factor: <v> (row r, column c)\nLargest factor: ...\nMean: <v>\nCentre cell
+// (59, 59): <v>\n", in the page's words, each value in the shortest form that reads
+// back to the same double.
 std::string matrix_summary_text(const CorrectionMatrix& matrix);
 
 }  // namespace kalvenor

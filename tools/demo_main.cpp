@@ -46,13 +46,12 @@ int main(int raw_argc, char** raw_argv) {
     matrix->add_option("OUT", matrix_path, "The CSV file to write")->required();
     matrix
         ->add_option("--decimal-separator", separator_text,
-                     "Character between a value's integer part and its fraction (default '.')")
+                     "Character between a value's integer part and its fraction (default '.'); "
+                     "with ',' the fields end in semicolons instead of commas, as a spreadsheet "
+                     "that writes decimal commas saves them")
         ->type_name("C")
         ->check(CLI::Validator(
             [](std::string& value) -> std::string {
-                // The demo matrix's values have fractions, and a comma would split
-                // each of them into two fields of the line.
-                if (value == ",") return "cannot be a comma: commas separate the values";
                 return kalvenor::decimal_separator_refusal(value);
             },
             ""));

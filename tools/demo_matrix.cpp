@@ -24,6 +24,9 @@ double demo_matrix_factor(int row, int column) {
 
 std::string demo_matrix_text(char32_t decimal_separator) {
     const std::string separator = encode_utf8(decimal_separator);
+    // With decimal commas the fields are split at semicolons, as a spreadsheet in a
+    // language that writes decimal commas saves its CSV files.
+    const char field_end = decimal_separator == U',' ? ';' : ',';
     std::string text;
     if (decimal_separator > 0x7F) text = "\xEF\xBB\xBF";
     text +=
@@ -34,7 +37,7 @@ std::string demo_matrix_text(char32_t decimal_separator) {
         "Grid: 119 x 119 cells; row 0 at the largest y; column 0 at the smallest x\r\n"
         "\r\n";
     for (int r = 0; r < kCells; ++r) {
-        text += "row " + std::to_string(r) + ",";
+        text += "row " + std::to_string(r) + field_end;
         for (int c = 0; c < kCells; ++c) {
             for (const char ch : fixed_text(demo_matrix_factor(r, c), 6)) {
                 if (ch == '.') {
@@ -43,7 +46,7 @@ std::string demo_matrix_text(char32_t decimal_separator) {
                     text += ch;
                 }
             }
-            text += ',';
+            text += field_end;
         }
         text += "\r\n";
     }

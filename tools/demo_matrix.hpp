@@ -11,7 +11,8 @@ namespace kalvenor::tools {
 double demo_matrix_factor(int row, int column);
 
 // The whole CSV file: six header lines, then 119 lines of a row label and 119
-// values, each value followed by a comma, with CR LF line ends. Values have six
+// values, each value followed by a comma (by a semicolon, and the label too, when the
+// decimal separator is a comma), with CR LF line ends. Values have six
 // decimals and `decimal_separator` between the integer part and the fraction. A
 // separator beyond ASCII makes the text UTF-8 with a byte-order mark, so a reader
 // does not take it for the system's 8-bit code page.

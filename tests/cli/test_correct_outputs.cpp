@@ -215,6 +215,26 @@ TEST_F(CorrectOutputs, VersionAndMistypedCommands) {
               "kalvenor-cli: unknown command 'corect'; the commands are correct, matrix, info, "
               "build-matrix and check-matrix "
               "(see kalvenor-cli --help)\n");
+
+    // A mistyped option is named, with the option meant when one is close.
+    const struct {
+        const char* args;
+        const char* err;
+    } kOptions[] = {
+        {"correct --stat --matrix m.csv x.bin",
+         "kalvenor-cli correct: unknown option '--stat'; did you mean --stats?\n"},
+        {"correct --matirx=m.csv x.bin",
+         "kalvenor-cli correct: unknown option '--matirx'; did you mean --matrix?\n"},
+        {"matrix --dunp m.csv",
+         "kalvenor-cli matrix: unknown option '--dunp'; did you mean --dump?\n"},
+        {"info --colour x.bin", "kalvenor-cli info: unknown option '--colour'\n"},
+    };
+    for (const auto& c : kOptions) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(r.err, std::string(c.err) + "Run with --help for more information.\n") << c.args;
+    }
 }
 
 }  // namespace

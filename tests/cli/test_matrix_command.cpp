@@ -178,15 +178,17 @@ TEST_F(MatrixCommand, SemicolonFileWithDecimalCommasIsTheSameMatrix) {
 TEST_F(MatrixCommand, SummaryNamesExtremesMeanAndCentre) {
     const auto value = [](int r, int c) -> std::u32string {
         if (r == 59 && c == 59) return U"2.5";
-        if (r == 0 && c == 118) return U"0.5";
+        if (r == 0 && c == 118) return U"0.865";
         return U"1";
     };
     const CliRun r = run("matrix '" + write("m.csv", matrix_file(value)) + "'");
     EXPECT_EQ(r.status, 0);
+    // Each number in its shortest form that reads back the same (0.865, not
+    // 0.86499999999999999), in the page's words.
     EXPECT_EQ(r.out,
-              "Minimum: 0.5 at (0, 118)\n"
-              "Maximum: 2.5 at (59, 59)\n"
-              "Mean: 1.00007061648189\n"  // (14159 + 2.5 + 0.5) / 14161
+              "Smallest factor: 0.865 (row 0, column 118)\n"
+              "Largest factor: 2.5 (row 59, column 59)\n"
+              "Mean: 1.0000963914977756\n"  // (14159 + 2.5 + 0.865) / 14161
               "Centre cell (59, 59): 2.5\n");
 }
 

@@ -31,7 +31,8 @@ TEST(DemoMatrix, ReadsAsASmoothFieldAroundOne) {
 TEST(DemoMatrix, OtherDecimalSeparatorsReadAlike) {
     const CorrectionMatrix full_stop = parse_correction_matrix(demo_matrix_text(U'.'), U'.');
     // U+066B, the Arabic decimal separator: beyond ASCII, so the file carries a mark.
-    for (const char32_t separator : {U';', U'\u066B'}) {
+    // A comma: the spreadsheet form, fields ending in semicolons.
+    for (const char32_t separator : {U';', U'\u066B', U','}) {
         EXPECT_TRUE(parse_correction_matrix(demo_matrix_text(separator), separator) == full_stop);
     }
 }
