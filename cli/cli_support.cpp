@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/shown_path.hpp"
 #include "matrix/matrix_reader.hpp"
 #include "runtime/decimal_separator.hpp"
 #include "runtime/locale_decimal_separator.hpp"
@@ -34,11 +35,11 @@ void print_failure(std::string_view file, const RunError& error) {
 }
 
 void print_failure(std::string_view file, std::string_view message) {
-    std::cerr << visible_text(std::string(file) + ": " + std::string(message)) << '\n';
+    std::cerr << visible_text(shown_path(file) + ": " + std::string(message)) << '\n';
 }
 
 void print_warning(std::string_view file, std::string_view text) {
-    std::cerr << visible_text(std::string(file) + ": warning: " + std::string(text)) << '\n';
+    std::cerr << visible_text(shown_path(file) + ": warning: " + std::string(text)) << '\n';
 }
 
 std::optional<CorrectionMatrix> read_matrix_or_report(const std::string& file,

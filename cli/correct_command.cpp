@@ -18,6 +18,7 @@
 #include "cli/commands.hpp"
 #include "cli/interrupt_guard.hpp"
 #include "cli/progress_bar.hpp"
+#include "cli/shown_path.hpp"
 #include "runtime/path_text.hpp"
 #include "runtime/visible_text.hpp"
 
@@ -40,7 +41,8 @@ struct CorrectOptions {
 // Prints what a successful pass did: the success line and its summary on stdout,
 // its warnings on stderr.
 void print_success(const std::string& file, const CorrectionOutcome& outcome) {
-    std::cout << visible_text(msg::corrected_file_stored(path_text(outcome.output))) << '\n'
+    std::cout << visible_text(msg::corrected_file_stored(shown_path(path_text(outcome.output))))
+              << '\n'
               << msg::pass_summary(outcome.counts) << '\n';
     for (const std::string& warning : msg::pass_warnings(outcome.counts, outcome.borrowed_geometry))
         print_warning(file, warning);
@@ -66,7 +68,7 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
                                 std::string(msg::kCorrectAgainOption));
         return false;
     }
-    ProgressBar bar(visible_text(file));
+    ProgressBar bar(visible_text(shown_path(file)));
     CorrectionOptions pass{.statistics = options.statistics,
                            .decimal_separator = options.decimal_separator,
                            .keep = inputs};
@@ -145,7 +147,7 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
 void print_not_begun(const std::vector<std::string>& files, std::size_t first) {
     const std::size_t left = files.size() - first;
     std::cerr << "Interrupted: " << left << (left == 1 ? " file was" : " files were")
-              << " not corrected, from " << visible_text(files[first]) << " on.\n";
+              << " not corrected, from " << visible_text(shown_path(files[first])) << " on.\n";
 }
 
 int run_correct(const CorrectOptions& options) {

@@ -437,6 +437,21 @@ def run(args, display, work):
     session.dismiss_box("error", "Bin file Version  5 is not supported")
     check(not os.path.exists(os.path.join(data, "version5_UniCorr.BIN")), "nothing written")
 
+    # A file named like a corrected copy: a Yes/No question first, No the default, so
+    # Enter answers No and nothing is written.
+    copy = os.path.join(data, "again_UniCorr.binx")
+    shutil.copy(os.path.join(data, "run8.binx"), copy)
+    session.correct(copy, shift=False)
+    shown = session.log.next("box")
+    check(shown[:2] == ["question", CAPTION] and shown[2].startswith(windows_path(copy)) and
+          shown[2].endswith("Correct it all the same?"), f"question: {shown!r}")
+    box = session.display.window_named(CAPTION)
+    shot("kalvenor-question.png")
+    session.display.point_at(box)
+    session.display.xdotool("key", "Return")
+    check(session.log.next("closed") == ["question", "no"], "Enter answers No")
+    check(not os.path.exists(os.path.join(data, "again_UniCorr_UniCorr.binx")), "nothing written")
+
     session.close()
     session.log.nothing_more()
 

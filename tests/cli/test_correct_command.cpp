@@ -107,7 +107,8 @@ TEST_F(CorrectCommand, CorrectedCopiesOnlyWithAgain) {
     EXPECT_EQ(dir_.names(),
               (std::set<std::string>{"m.csv", "a_UniCorr.bin", "b.bin", "b_UniCorr.BIN"}));
     test::write_file(path("b_unicorr.BIN"), v4.input());
-    r = run("correct --matrix '" + matrix_ + "' '" + path("b_unicorr.BIN") + "'");
+    // The name shown as given, "sub/.." taken out.
+    r = run("correct --matrix '" + matrix_ + "' '" + path("sub") + "/../b_unicorr.BIN'");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, path("b_unicorr.BIN") + refused);
 
