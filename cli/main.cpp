@@ -68,14 +68,18 @@ int main(int raw_argc, char** raw_argv) {
     if (names_no_command(app, argc, argv)) return 2;
     try {
         app.parse(argc, argv);
-    } catch (const CLI::ExtrasError& e) {
-        // An option no command knows: name it, and the option meant where one is close.
-        const std::string lines = kalvenor::cli::unknown_option_lines(
-            app, kProgram, std::vector<std::string>(argv + 1, argv + argc));
-        if (lines.empty()) return app.exit(e) == 0 ? 0 : 2;
-        std::cerr << lines << "Run with --help for more information.\n";
-        return 2;
     } catch (const CLI::ParseError& e) {
+        // An option no command knows (which may also leave a required one unset): name
+        // it, and the option meant where one is close.
+        if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
+            dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+            const std::string lines = kalvenor::cli::unknown_option_lines(
+                app, kProgram, std::vector<std::string>(argv + 1, argv + argc));
+            if (!lines.empty()) {
+                std::cerr << lines << "Run with --help for more information.\n";
+                return 2;
+            }
+        }
         const int rc = app.exit(e);  // prints help or the version, or the usage error
         return rc == 0 ? 0 : 2;
     }

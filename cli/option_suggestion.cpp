@@ -60,7 +60,7 @@ std::optional<std::string> closest_name(std::string_view typed,
 
 std::string unknown_option_lines(const CLI::App& app, std::string_view program,
                                  const std::vector<std::string>& arguments) {
-    const std::vector<const CLI::App*> commands = app.get_subcommands();
+    const std::vector<CLI::App*> commands = app.get_subcommands();
     const CLI::App* command = commands.empty() ? nullptr : commands.front();
     std::vector<std::string> known = option_names(app);
     if (command != nullptr) {
