@@ -31,7 +31,7 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator,
 void print_failure(std::string_view file, const RunError& error) {
     print_failure(file, located_message(error));
     if (!error.hint.empty())
-        std::cerr << visible_text(std::string(file) + ": hint: " + error.hint) << '\n';
+        std::cerr << visible_text(shown_path(file) + ": hint: " + error.hint) << '\n';
 }
 
 void print_failure(std::string_view file, std::string_view message) {
