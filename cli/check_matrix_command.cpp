@@ -67,7 +67,7 @@ void add_check_matrix_command(CLI::App& app, int& exit_status) {
                      "CSV table of the grains' equivalent doses: columns POSITION (or POS), "
                      "GRAIN, DE, optionally DE.ERROR (DE_ERROR, DE.ERR, DE_ERR), RUN and SET")
         ->required();
-    add_decimal_separator_option(*command, options->decimal_separator);
+    add_decimal_separator_option(*command, options->decimal_separator, "the matrix values");
     command->callback([options, &exit_status] { exit_status = run_check_matrix(*options); });
 }
 
