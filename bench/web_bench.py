@@ -164,8 +164,9 @@ input('copy-page-stream', async (file, started) => {
     let buffer = buffers[i %% 2], filled = 0;
     while (filled < page_slice) {
       const { value, done: end } = await reader.read(new Uint8Array(buffer, filled, page_slice - filled));
+      // The buffer read into comes back in `value`, at the end too (empty then).
+      if (value) buffer = value.buffer;
       if (end) { ended = true; break; }
-      buffer = value.buffer;
       filled += value.byteLength;
     }
     buffers[i %% 2] = buffer;
