@@ -408,6 +408,7 @@ class MainFormTest : public QObject {
         }
         QVERIFY(corrected != QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                         static_cast<qsizetype>(bytes.size())));
+    }
 
     // A file named like a corrected copy is corrected only after a Yes; No (the
     // default) leaves everything as it was.
