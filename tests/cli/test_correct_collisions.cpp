@@ -263,7 +263,8 @@ TEST(ShownNames, ControlCharactersInANameKeepLinesWhole) {
     EXPECT_EQ(r.err, "t?ab?.bin: Bin file Version  5 is not supported\n");
 
     const std::string report = test::read_text(dir / "c\n=1+2,cmd_UniCorr_statistics.csv");
-    EXPECT_EQ(report.rfind("BIN file: " + d + "/c?=1+2,cmd.bin\r\n", 0), 0u) << report;
+    // The name's comma would split the cell, so the cell is quoted as CSV quotes one.
+    EXPECT_EQ(report.rfind("\"BIN file: " + d + "/c?=1+2,cmd.bin\"\r\n", 0), 0u) << report;
     // Every line ends in CR LF; none starts with what a name brought.
     for (std::size_t at = 0; at < report.size();) {
         const std::size_t end = report.find("\r\n", at);
