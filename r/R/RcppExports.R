@@ -2,18 +2,22 @@
 # Generator token: 10BE3573-1514-4C36-9D1C-5A225CD40393
 
 kv_call_refusal <- function(matrix_file, files, statistics, factors) {
-    .Call('_kalvenor_kv_call_refusal', PACKAGE = 'kalvenor', matrix_file, files, statistics, factors)
+    .Call(`_kalvenor_kv_call_refusal`, matrix_file, files, statistics, factors)
 }
 
-kv_correct_file <- function(file, values, statistics, factors, decimal_separator, progress) {
-    .Call('_kalvenor_kv_correct_file', PACKAGE = 'kalvenor', file, values, statistics, factors, decimal_separator, progress)
+kv_corrected_copy_refusal <- function(file) {
+    .Call(`_kalvenor_kv_corrected_copy_refusal`, file)
+}
+
+kv_correct_file <- function(file, values, statistics, factors, decimal_separator, progress, inputs) {
+    .Call(`_kalvenor_kv_correct_file`, file, values, statistics, factors, decimal_separator, progress, inputs)
 }
 
 kv_read_matrix <- function(path, decimal_separator) {
-    .Call('_kalvenor_kv_read_matrix', PACKAGE = 'kalvenor', path, decimal_separator)
+    .Call(`_kalvenor_kv_read_matrix`, path, decimal_separator)
 }
 
 kv_pass_data <- function(file, values, statistics, factors, decimal_separator, progress) {
-    .Call('_kalvenor_kv_pass_data', PACKAGE = 'kalvenor', file, values, statistics, factors, decimal_separator, progress)
+    .Call(`_kalvenor_kv_pass_data`, file, values, statistics, factors, decimal_separator, progress)
 }
 

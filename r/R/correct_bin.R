@@ -24,6 +24,10 @@
 #' @param decimal_separator The decimal separator of the matrix file's values and of
 #'   the report's overall values line; `NULL` takes the locale's, as the command-line
 #'   tool does.
+#' @param again Also correct files whose names end in `_UniCorr` (before the
+#'   extension, in any case), as a corrected copy's do. Without it such a file fails
+#'   with code `named_like_corrected_copy` and nothing of it is written: correcting
+#'   a corrected copy again multiplies every dose a second time.
 #' @param progress Show a text progress bar for each file.
 #' @return A data frame, one row per file: `file`; `status` ("corrected", "failed",
 #'   or "incomplete" when the corrected file is in place but its report or factors
@@ -33,7 +37,8 @@
 #'   command-line tool's line for the failure) and `code` (the failure's code).
 #' @export
 correct_bin <- function(files, matrix, statistics = FALSE, factors = FALSE,
-                        decimal_separator = NULL, progress = interactive()) {
+                        decimal_separator = NULL, again = FALSE,
+                        progress = interactive()) {
   files <- check_files(files)
   decimal_separator <- check_separator(decimal_separator)
   matrix <- as_correction_matrix(matrix, decimal_separator)
@@ -47,9 +52,14 @@ correct_bin <- function(files, matrix, statistics = FALSE, factors = FALSE,
                                  code = "call_refused", line = NA_real_, offset = NA_real_)))
   }
   rows <- lapply(files, function(file) {
+    if (!isTRUE(again)) {
+      refusal <- kv_corrected_copy_refusal(file)
+      if (!is.null(refusal)) return(list(status = "failed", error = refusal))
+    }
     bar <- file_progress(progress)
     on.exit(bar$close())
-    kv_correct_file(file, matrix, statistics, factors, decimal_separator, bar$update)
+    kv_correct_file(file, matrix, statistics, factors, decimal_separator, bar$update,
+                    c(files, matrix_file))
   })
   text_or_na <- function(row, name) {
     value <- row[[name]]

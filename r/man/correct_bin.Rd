@@ -10,6 +10,7 @@ correct_bin(
   statistics = FALSE,
   factors = FALSE,
   decimal_separator = NULL,
+  again = FALSE,
   progress = interactive()
 )
 }
@@ -28,6 +29,11 @@ matrix, or the name of a matrix file.}
 \item{decimal_separator}{The decimal separator of the matrix file's values and of
 the report's overall values line; `NULL` takes the locale's, as the command-line
 tool does.}
+
+\item{again}{Also correct files whose names end in `_UniCorr` (before the
+extension, in any case), as a corrected copy's do. Without it such a file fails
+with code `named_like_corrected_copy` and nothing of it is written: correcting
+a corrected copy again multiplies every dose a second time.}
 
 \item{progress}{Show a text progress bar for each file.}
 }

@@ -24,9 +24,20 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// kv_corrected_copy_refusal
+Rcpp::RObject kv_corrected_copy_refusal(std::string file);
+RcppExport SEXP _kalvenor_kv_corrected_copy_refusal(SEXP fileSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< std::string >::type file(fileSEXP);
+    rcpp_result_gen = Rcpp::wrap(kv_corrected_copy_refusal(file));
+    return rcpp_result_gen;
+END_RCPP
+}
 // kv_correct_file
-Rcpp::List kv_correct_file(std::string file, Rcpp::NumericMatrix values, bool statistics, bool factors, SEXP decimal_separator, SEXP progress);
-RcppExport SEXP _kalvenor_kv_correct_file(SEXP fileSEXP, SEXP valuesSEXP, SEXP statisticsSEXP, SEXP factorsSEXP, SEXP decimal_separatorSEXP, SEXP progressSEXP) {
+Rcpp::List kv_correct_file(std::string file, Rcpp::NumericMatrix values, bool statistics, bool factors, SEXP decimal_separator, SEXP progress, std::vector<std::string> inputs);
+RcppExport SEXP _kalvenor_kv_correct_file(SEXP fileSEXP, SEXP valuesSEXP, SEXP statisticsSEXP, SEXP factorsSEXP, SEXP decimal_separatorSEXP, SEXP progressSEXP, SEXP inputsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -36,7 +47,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< bool >::type factors(factorsSEXP);
     Rcpp::traits::input_parameter< SEXP >::type decimal_separator(decimal_separatorSEXP);
     Rcpp::traits::input_parameter< SEXP >::type progress(progressSEXP);
-    rcpp_result_gen = Rcpp::wrap(kv_correct_file(file, values, statistics, factors, decimal_separator, progress));
+    Rcpp::traits::input_parameter< std::vector<std::string> >::type inputs(inputsSEXP);
+    rcpp_result_gen = Rcpp::wrap(kv_correct_file(file, values, statistics, factors, decimal_separator, progress, inputs));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -71,7 +83,8 @@ END_RCPP
 
 static const R_CallMethodDef CallEntries[] = {
     {"_kalvenor_kv_call_refusal", (DL_FUNC) &_kalvenor_kv_call_refusal, 4},
-    {"_kalvenor_kv_correct_file", (DL_FUNC) &_kalvenor_kv_correct_file, 6},
+    {"_kalvenor_kv_corrected_copy_refusal", (DL_FUNC) &_kalvenor_kv_corrected_copy_refusal, 1},
+    {"_kalvenor_kv_correct_file", (DL_FUNC) &_kalvenor_kv_correct_file, 7},
     {"_kalvenor_kv_read_matrix", (DL_FUNC) &_kalvenor_kv_read_matrix, 2},
     {"_kalvenor_kv_pass_data", (DL_FUNC) &_kalvenor_kv_pass_data, 6},
     {NULL, NULL, 0}

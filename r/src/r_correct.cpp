@@ -9,15 +9,20 @@
 #include <vector>
 
 #include "binfile/atomic_output.hpp"
+#include "binfile/corrected_copy_name.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/output_plan.hpp"
 #include "binfile/pass_messages.hpp"
 #include "r_glue.h"
 #include "runtime/path_text.hpp"
+#include "runtime/read_only_file.hpp"
 
 using namespace kalvenor;
 
 namespace {
+
+// What an R user sets to correct a corrected copy all the same.
+constexpr const char* kAgainArgument = "Set again = TRUE to correct it all the same.";
 
 // The row's fields for a file that failed: nothing of it was written.
 Rcpp::List failed(const Rcpp::List& error) {
@@ -37,22 +42,39 @@ Rcpp::CharacterVector kv_call_refusal(std::string matrix_file, std::vector<std::
     return Rcpp::wrap(lines);
 }
 
+// NULL, or the failure of a file named like a corrected copy, which correct_bin()
+// corrects only with again = TRUE: correcting it again multiplies every dose twice.
+// [[Rcpp::export]]
+Rcpp::RObject kv_corrected_copy_refusal(std::string file) {
+    if (!named_like_corrected_copy(file)) return R_NilValue;
+    Rcpp::List error = r::error_fields(file, msg::kNamedLikeCorrectedCopy);
+    error["message"] = Rcpp::as<std::string>(error["message"]) + " " + kAgainArgument;
+    error["code"] = "named_like_corrected_copy";
+    return error;
+}
+
 // One file's pass: list(status = "corrected" | "incomplete" | "failed", corrected,
 // report, factors, counts, warnings, error). "incomplete": the corrected file is in
 // place but its report or factors table could not be written (`error` says why).
+// `inputs`: every file the call reads (its data files and matrix file), which the
+// clean-up of a killed pass's leftovers leaves alone whatever their names.
 // [[Rcpp::export]]
 Rcpp::List kv_correct_file(std::string file, Rcpp::NumericMatrix values, bool statistics,
-                           bool factors, SEXP decimal_separator, SEXP progress) {
+                           bool factors, SEXP decimal_separator, SEXP progress,
+                           std::vector<std::string> inputs) {
     const char32_t separator = r::decimal_separator_from(decimal_separator);
-    CorrectionOptions pass{.statistics = statistics, .decimal_separator = separator};
+    std::vector<FileIdentity> keep;
+    for (const std::string& input : inputs)
+        if (const auto identity = identity_of(text_path(input))) keep.push_back(*identity);
+    CorrectionOptions pass{.statistics = statistics, .decimal_separator = separator, .keep = keep};
     pass.progress = r::progress_hook(progress);
     // The factors table goes to its own all-or-nothing file, made once the corrected
     // file's name is known and put in place after it.
     std::optional<AtomicOutput> factors_file;
     if (factors) {
-        pass.factors = [&factors_file](const std::filesystem::path& corrected,
-                                       const FileIdentity& input) -> TextSink {
-            factors_file.emplace(factors_file_path(corrected), input);
+        pass.factors = [&factors_file, &keep](const std::filesystem::path& corrected,
+                                              const FileIdentity& input) -> TextSink {
+            factors_file.emplace(factors_file_path(corrected), input, keep);
             return [&factors_file](std::string_view chunk) {
                 factors_file->write(chunk.data(), chunk.size());
             };

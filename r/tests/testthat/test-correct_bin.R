@@ -109,9 +109,45 @@ test_that("an interrupt leaves the file being corrected as it was, with nothing 
   # Ctrl-C as R gets it: SIGINT, noticed at the pass's next progress step.
   interrupt <- function(fraction) tools::pskill(Sys.getpid(), tools::SIGINT)
   interrupted <- tryCatch({
-    kv_correct_file(file, m, TRUE, TRUE, ".", interrupt)
+    kv_correct_file(file, m, TRUE, TRUE, ".", interrupt, file)
     FALSE
   }, interrupt = function(i) TRUE)
   expect_true(interrupted)
   expect_setequal(list.files(dir, all.files = TRUE, no.. = TRUE), c("matrix.csv", "sample_v8.binx"))
+})
+
+test_that("a corrected copy is corrected again only with again = TRUE", {
+  dir <- scratch()
+  matrix_file <- demo_matrix(dir)
+  copy <- demo_binfile(dir, 8, "run_UNICORR.binx")
+  cli <- run(programs()$cli, c("correct", "--matrix", matrix_file, "--decimal-separator", ".",
+                               copy))
+  expect_equal(cli$status, 1)
+  refused <- correct_bin(copy, matrix_file, decimal_separator = ".", progress = FALSE)
+  expect_equal(refused$status, "failed")
+  expect_equal(refused$code, "named_like_corrected_copy")
+  # The tool's words, with R's way of saying so in place of its option.
+  expect_equal(refused$error, sub("Give --again", "Set again = TRUE", cli$stderr[1], fixed = TRUE))
+  expect_setequal(list.files(dir), c("matrix.csv", "run_UNICORR.binx"))
+
+  cli_again <- run(programs()$cli, c("correct", "--again", "--matrix", matrix_file,
+                                     "--decimal-separator", ".", copy))
+  expect_equal(cli_again$status, 0)
+  expected <- bytes(file.path(dir, "run_UNICORR_UniCorr.binx"))
+  unlink(file.path(dir, "run_UNICORR_UniCorr.binx"))
+  result <- correct_bin(copy, matrix_file, decimal_separator = ".", again = TRUE,
+                        progress = FALSE)
+  expect_equal(result$status, "corrected")
+  expect_identical(bytes(result$corrected), expected)
+})
+
+test_that("an input named like a killed pass's leftover is corrected, not removed", {
+  dir <- scratch()
+  matrix_file <- demo_matrix(dir)
+  first <- demo_binfile(dir, 8, "a.binx")
+  named_like_leftover <- demo_binfile(dir, 8, ".data.kalvenor-abcdefgh.tmp")
+  result <- correct_bin(c(first, named_like_leftover), matrix_file, decimal_separator = ".",
+                        progress = FALSE)
+  expect_equal(result$status, c("corrected", "corrected"))
+  expect_true(file.exists(named_like_leftover))
 })
