@@ -14,10 +14,11 @@ bool named_like_corrected_copy(std::string_view file) {
     const std::string_view tail = name.substr(name.size() - kCorrectedCopySuffix.size());
     // ASCII case folding only: the suffix is ASCII, and bytes of other characters
     // never fold onto its letters.
-    return std::ranges::equal(tail, kCorrectedCopySuffix, [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
+    return std::equal(tail.begin(), tail.end(), kCorrectedCopySuffix.begin(),
+                      kCorrectedCopySuffix.end(), [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
 }
 
 }  // namespace kalvenor

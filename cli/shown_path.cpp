@@ -15,14 +15,11 @@ bool is_separator(char c) {
 
 std::string shown_path(std::string_view given) {
     if (given.empty()) return {};
-    std::size_t at = 0;
-    std::string root;
     // A drive ("C:") belongs to the root on Windows, with the separators after it.
-    if (std::filesystem::path::preferred_separator == '\\' && given.size() >= 2 &&
-        given[1] == ':') {
-        root = given.substr(0, 2);
-        at = 2;
-    }
+    const bool drive =
+        std::filesystem::path::preferred_separator == '\\' && given.size() >= 2 && given[1] == ':';
+    std::size_t at = drive ? 2 : 0;
+    std::string root(given.substr(0, at));
     while (at < given.size() && is_separator(given[at]))
         root += given[at++];
     const bool rooted = !root.empty() && is_separator(root.back());
