@@ -14,8 +14,8 @@ namespace {
 TEST(DosesTable, ColumnSpellingsSeparatorsAndQuotes) {
     const char* tables[] = {
         "POSITION,GRAIN,DE,DE.ERROR\n1,5,12.5,0.5\n1,6,13,0.25\n2,7,1e1,1\n",
-        "\"\",\"pos\",\"Grain\",\"De\",\"De_Err\"\r\n\"1\",1,5,12.5,0.5\r\n\"2\",1,6,13,0.25\r\n"
-        "\"3\",2,7,10,1\r\n",
+        ("\"\",\"pos\",\"Grain\",\"De\",\"De_Err\"\r\n\"1\",1,5,12.5,0.5\r\n\"2\",1,6,13,0.25\r\n"
+         "\"3\",2,7,10,1\r\n"),
         "\xEF\xBB\xBFPos;Grain;DE;DE_ERROR\n1;5;12,5;0,5\n\n1;6;13;0,25\n2;7;10;1\n",
         "GRAIN,DE.ERR,POSITION,DE\n5,0.5,1,12.5\n6,0.25,1,13\n7,1,2,10.0\n",
     };
