@@ -170,12 +170,13 @@ test('a comma as separator reads full stops and changes only the overall values 
   const api = correct(core, 'c.binx', comma.values, {statistics: true, separator: ','});
   const report = read('c_UniCorr_statistics.csv').toString().replace(file('c.binx'), 'c.binx');
   assert.strictEqual(api.report, report);
-  // The overall values as the report writes them, one item each, although the
-  // line's plain joining makes each value two fields.
+  // The overall values as the report writes them, one item each; in the line a cell
+  // that holds the separator is quoted, as CSV quotes one.
   const values = api.statistics.overall.lines[3];
   assert.strictEqual(values.length, 9);
   assert.ok(values.slice(3).every((v) => v === '' || /^-?\d+(,\d{3}|(,\d)?E\d{3})$|^\d+$/.test(v)), values);
-  assert.strictEqual(values.join(','), report.split('\r\n')[3]);
+  const cell = (v) => (/[",]/.test(v) ? '"' + v.replaceAll('"', '""') + '"' : v);
+  assert.strictEqual(values.map(cell).join(','), report.split('\r\n')[3]);
   assert.strictEqual(values[5], String(api.statistics.overall.count));
 });
 

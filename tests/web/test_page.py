@@ -1017,15 +1017,12 @@ class ReportTable(PageTest):
                 self.assertEqual(len(rows), len(lines))
                 overall = lines[0].startswith("BIN file: ")
                 self.assertTrue(overall, "the demo file's report has its overall block")
-                block = 0
                 for row, line in zip(rows, lines):
                     if row is None:
                         self.assertEqual(line, "")
-                        block += 1
-                    elif block == 0:
-                        # Joined plainly, as the report joins the overall block.
-                        self.assertEqual(",".join(strip(row)), line.rstrip(","))
                     else:
+                        # Read as a spreadsheet reads it: a cell holding the
+                        # separator is quoted.
                         self.assertEqual(strip(row), strip(next(csv.reader([line]))))
                 values = rows[3][3:9]
                 number = r"-?\d+" + ("," if separator == "," else r"\.") + r"\d{3}"
