@@ -1288,8 +1288,9 @@ class Forgiving(PageTest):
         self.choose("bin-files", "v8.bin")
         self.wait_settled(1)
         self.choose("bin-files", "v8.bin")
+        # The page compares the file's bytes first, so its word comes once they are read.
+        self.wait(lambda: "Already in the list" in self.text_of(self.find("#files-status")))
         self.assertEqual(len(self.results()), 1)
-        self.assertIn("Already in the list", self.text_of(self.find("#files-status")))
         self.assertIn("v8.bin", self.text_of(self.find("#files-status")))
         # With another matrix it is corrected again, and the new result says why.
         self.read_matrix("flat.csv")
