@@ -142,15 +142,7 @@ void add_build_matrix_command(CLI::App& app, int& exit_status, const std::string
         "Make a correction matrix from a calibration measurement (grains given one known, "
         "uniform dose; each grain's equivalent dose tells how strongly the source irradiates "
         "its hole) and write it with its standard uncertainty and a table of the holes");
-    command
-        ->add_option("--calibration", options->calibration,
-                     "The calibration discs' BIN/BINX data file")
-        ->required();
-    command
-        ->add_option("--doses", options->doses,
-                     "CSV table of the grains' equivalent doses: columns POSITION (or POS), "
-                     "GRAIN, DE, optionally DE.ERROR (DE_ERROR, DE.ERR, DE_ERR), RUN and SET")
-        ->required();
+    add_calibration_options(*command, options->calibration, options->doses);
     command
         ->add_option_function<std::string>(
             "--gamma-dose",

@@ -58,15 +58,7 @@ void add_check_matrix_command(CLI::App& app, int& exit_status) {
         "leaves significant structure (any test's p-value below 0.002)");
     command->add_option("--matrix", options->matrix, "The correction-matrix file (CSV)")
         ->required();
-    command
-        ->add_option("--calibration", options->calibration,
-                     "The calibration discs' BIN/BINX data file")
-        ->required();
-    command
-        ->add_option("--doses", options->doses,
-                     "CSV table of the grains' equivalent doses: columns POSITION (or POS), "
-                     "GRAIN, DE, optionally DE.ERROR (DE_ERROR, DE.ERR, DE_ERR), RUN and SET")
-        ->required();
+    add_calibration_options(*command, options->calibration, options->doses);
     add_decimal_separator_option(*command, options->decimal_separator, "the matrix values");
     command->callback([options, &exit_status] { exit_status = run_check_matrix(*options); });
 }

@@ -28,6 +28,16 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator,
                                "CHAR"));
 }
 
+void add_calibration_options(CLI::App& command, std::string& calibration, std::string& doses) {
+    command.add_option("--calibration", calibration, "The calibration discs' BIN/BINX data file")
+        ->required();
+    command
+        .add_option("--doses", doses,
+                    "CSV table of the grains' equivalent doses: columns POSITION (or POS), "
+                    "GRAIN, DE, optionally DE.ERROR (DE_ERROR, DE.ERR, DE_ERR), RUN and SET")
+        ->required();
+}
+
 void print_failure(std::string_view file, const RunError& error) {
     print_failure(file, located_message(error));
     if (!error.hint.empty())

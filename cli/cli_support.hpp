@@ -17,6 +17,10 @@ namespace kalvenor::cli {
 void add_decimal_separator_option(CLI::App& command, char32_t& separator,
                                   std::string_view applies_to);
 
+// Adds the required --calibration and --doses options of the commands that make or
+// check a matrix from a calibration measurement.
+void add_calibration_options(CLI::App& command, std::string& calibration, std::string& doses);
+
 // "<file>: <message>", or "<file>: line N: <message>" / "<file>: byte N: <message>"
 // where the error knows where it happened. On stderr, control characters (of a file
 // name) shown as visible_text shows them, as in every line the tool prints. An error
