@@ -107,11 +107,11 @@ void TKalvenorMainForm::end_busy() {
 }
 
 void TKalvenorMainForm::btnCorrFileClick() {
-    read_matrix_command({services_, *this, application_title_}, dlgCSV, CorrMatrix);
+    read_matrix_command({services_, *this, application_title_}, dlgCSV, CorrMatrix, matrix_file_);
 }
 
 void TKalvenorMainForm::btnCorrClick() {
-    correct_file_command({services_, *this, application_title_}, dlgBIN, CorrMatrix);
+    correct_file_command({services_, *this, application_title_}, dlgBIN, CorrMatrix, matrix_file_);
 }
 
 }  // namespace kalvenor::app

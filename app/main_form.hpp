@@ -5,6 +5,7 @@
 // class shows it.
 
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 
 #include "app/file_open_dialog.hpp"
@@ -41,6 +42,7 @@ class TKalvenorMainForm : public QWidget, private FormView {
     // The design's own name, kept like the controls'; the other members follow the
     // project's rule (snake_case, ending in an underscore).
     std::optional<CorrectionMatrix> CorrMatrix;
+    std::filesystem::path matrix_file_;  // the file CorrMatrix was read from
 
     WindowServices& services_;
     const std::string application_title_;  // caption of every message box

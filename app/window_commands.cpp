@@ -1,6 +1,7 @@
 #include "app/window_commands.hpp"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "matrix/matrix_reader.hpp"
 #include "runtime/locale_decimal_separator.hpp"
 #include "runtime/path_text.hpp"
+#include "runtime/read_only_file.hpp"
 
 namespace kalvenor::app {
 
@@ -32,22 +34,34 @@ class BusyCursor {
     FormView& form_;
 };
 
+// The files a correction reads, as they are named now: whatever their names, none may be
+// taken for a leftover of a killed pass and removed.
+std::vector<FileIdentity> inputs_of(std::initializer_list<std::filesystem::path> files) {
+    std::vector<FileIdentity> inputs;
+    for (const std::filesystem::path& file : files)
+        if (const auto identity = identity_of(file)) inputs.push_back(*identity);
+    return inputs;
+}
+
 }  // namespace
 
 void read_matrix_command(const CommandContext& context, FileOpenDialog& dlgCSV,
-                         std::optional<CorrectionMatrix>& CorrMatrix) {
+                         std::optional<CorrectionMatrix>& CorrMatrix,
+                         std::filesystem::path& matrix_file) {
     run_command(context.services, context.caption, [&] {
         const std::optional<std::string> file = dlgCSV.execute(context.services);
         if (!file) return;
         // The reader returns a whole matrix or throws: a failed read leaves the matrix
         // in use and the label naming its file as they were.
         CorrMatrix = read_correction_matrix(text_path(*file), locale_decimal_separator());
+        matrix_file = text_path(*file);
         context.form.set_correction_file_text(std::string(text::kCorrectionFilePrefix) + *file);
     });
 }
 
 void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
-                          const std::optional<CorrectionMatrix>& CorrMatrix) {
+                          const std::optional<CorrectionMatrix>& CorrMatrix,
+                          const std::filesystem::path& matrix_file) {
     WindowServices& services = context.services;
     run_command(services, context.caption, [&] {
         const bool shift_held = services.shift_held();
@@ -66,7 +80,8 @@ void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
         }
 
         const CorrectionOptions options{.statistics = shift_held,
-                                        .decimal_separator = locale_decimal_separator()};
+                                        .decimal_separator = locale_decimal_separator(),
+                                        .keep = inputs_of({text_path(*file), matrix_file})};
         CorrectionOutcome outcome;
         {
             const BusyCursor busy(context.form);

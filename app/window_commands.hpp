@@ -3,6 +3,7 @@
 // they read and write, what they say and in which order. A shell's click handlers
 // call them with the window's members.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,14 +21,18 @@ struct CommandContext {
     std::string caption;
 };
 
-// "Read correction matrix file": the matrix is replaced and the label names its file
-// only when the whole file was read.
+// "Read correction matrix file": the matrix, the file it came from (`matrix_file`) and
+// the label naming it are replaced only when the whole file was read.
 void read_matrix_command(const CommandContext& context, FileOpenDialog& dlgCSV,
-                         std::optional<CorrectionMatrix>& CorrMatrix);
+                         std::optional<CorrectionMatrix>& CorrMatrix,
+                         std::filesystem::path& matrix_file);
 
 // "Make corrected BIN file": Shift is noted first; the corrected copy is written beside
-// the chosen file and, with Shift held, the statistics report shown.
+// the chosen file and, with Shift held, the statistics report shown. The clean-up of
+// leftovers the pass makes leaves the matrix's file and the data file alone, however
+// they are named.
 void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
-                          const std::optional<CorrectionMatrix>& CorrMatrix);
+                          const std::optional<CorrectionMatrix>& CorrMatrix,
+                          const std::filesystem::path& matrix_file);
 
 }  // namespace kalvenor::app

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@ class TKalvenorMainForm final : private FormView {
 
   private:
     std::optional<CorrectionMatrix> CorrMatrix;
+    std::filesystem::path matrix_file_;  // the file CorrMatrix was read from
 
     WindowServices& services_;
     WindowLog& log_;

@@ -439,6 +439,28 @@ class MainFormTest : public QObject {
         QVERIFY(QFile::exists(path("run1_unicorr_UniCorr.binx")));
     }
 
+    // The clean-up of leftovers before the corrected copy is written removes a killed
+    // pass's temporary file, but never the matrix or the data file, named like one.
+    void cleanUpLeavesTheInputs() {
+        const QString matrix = writeMatrix(".m.csv.kalvenor-abcdefgh.tmp", rising);
+        readMatrix(matrix);
+        std::vector<std::uint8_t> bytes;
+        t::append_disc(bytes, kalvenor::BinRecordLayout::Header507, {});
+        const QString input = path(".run1.bin.kalvenor-ABCDEFGH.tmp");
+        t::write_file(input, bytes);
+        const QString leftover = path(".run1.bin.kalvenor-12345678.tmp");
+        t::write_file(leftover, bytes);
+
+        services_->boxes.clear();
+        correct(input, false);
+        QCOMPARE(services_->boxes.size(), std::size_t{1});
+        QCOMPARE(services_->boxes.front().kind, ShownBox::Kind::Information);
+        QVERIFY(QFile::exists(matrix));
+        QVERIFY(QFile::exists(input));
+        QVERIFY(!QFile::exists(leftover));
+        QVERIFY(QFile::exists(path(".run1.bin.kalvenor-ABCDEFGH_UniCorr.binx")));
+    }
+
     // Warnings of a pass come in a box of their own after the success box: here a
     // disc without a grain-1 record, corrected with the geometry of the disc before it.
     void passWarningsAfterSuccessBox() {
