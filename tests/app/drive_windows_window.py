@@ -452,6 +452,23 @@ def run(args, display, work):
     check(session.log.next("closed") == ["question", "no"], "Enter answers No")
     check(not os.path.exists(os.path.join(data, "again_UniCorr_UniCorr.binx")), "nothing written")
 
+    # A matrix and a data file named like leftovers of a killed pass stay when the
+    # correction clears the folder's leftovers; a real leftover there goes.
+    hidden_matrix = os.path.join(data, ".matrix.csv.kalvenor-abcdefgh.tmp")
+    hidden_data = os.path.join(data, ".run8.binx.kalvenor-ABCDEFGH.tmp")
+    leftover = os.path.join(data, ".run8.binx.kalvenor-12345678.tmp")
+    shutil.copy(matrix, hidden_matrix)
+    shutil.copy(os.path.join(data, "run8.binx"), hidden_data)
+    shutil.copy(os.path.join(data, "run8.binx"), leftover)
+    session.read_matrix(hidden_matrix)
+    session.log.next("label")
+    session.correct(hidden_data, shift=False)
+    session.log.next("report")
+    output = windows_path(os.path.join(data, ".run8.binx.kalvenor-ABCDEFGH_UniCorr.binx"))
+    session.dismiss_box("information", f"Dose field corrected bin-file {output} succesfully stored")
+    check(os.path.exists(hidden_matrix) and os.path.exists(hidden_data), "an input removed")
+    check(not os.path.exists(leftover), "the leftover stayed")
+
     session.close()
     session.log.nothing_more()
 
