@@ -33,14 +33,15 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The page's scripts, each one concern, in the order in which they build on each
-# other: the shared types, element helpers, number formats, the drawing scene, the
-# pictures (matrix map, position plot, report table), failures and their hints,
+# other: the shared types, element helpers, number formats, scale ticks, the drawing
+# scene, the pictures (matrix map, position plot, report table), failures and their hints,
 # downloads, the core's client, the kept choices, the matrix panel, the file card,
 # the pictures' view, and the wiring.
 PAGE_SCRIPTS = [
     "types.js",
     "dom.js",
     "numbers.js",
+    "scale_ticks.js",
     "scene.js",
     "matrix_map.js",
     "position_plot.js",

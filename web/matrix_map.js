@@ -23,9 +23,9 @@ const MatrixMap = (() => {
      */
     function matrix_scene({ matrix, disc, file_name, separator, width, footer }) {
         const line = LABEL + 8;
-        const top = 3 * line;
         const left = Math.ceil(label_width("118")) + 8 + 5 + line;
         if (!matrix) {
+            const top = 3 * line;
             const side = Math.max(120, width - left - 8);
             const scene = new Scenes.Scene(width, top + side + line);
             scene.rect(left, top, side, side, { fill: "#f4f6f8", stroke: "#c4cad2" });
@@ -34,24 +34,45 @@ const MatrixMap = (() => {
             return scene;
         }
         const lo = matrix.min.value, hi = matrix.max.value;
-        const ticks = NumberFormats.even_steps(lo, hi, 4);
-        const tick_texts = NumberFormats.scale_texts(ticks, separator);
+        const text_width = width - 4;
+        const wrap = (text, weight = "normal") => Scenes.wrap_text(text, LABEL, weight, text_width);
+        const title = wrap("Correction factors of " + matrix.name, "600");
+        const fingerprint = wrap("SHA-256 " + matrix.fingerprint);
+        // The scale's title stands a line above the map, below the texts above it.
+        const top = (title.length + fingerprint.length + 1) * line;
+        // Fewer ticks where the map is small, so their numbers keep apart.
+        const ticks = ScaleTicks.scale(lo, hi, separator, width < 420 ? 4 : 7);
         const bar_w = 18;
-        const right = 14 + bar_w + 5 + 4 + Math.ceil(Math.max(label_width("factor", "600"),
-                                                               ...tick_texts.map((t) => label_width(t))));
+        const scale_title = "factor" + (ticks.power === null ? "" : " " + ScaleTicks.power_words(ticks.power));
+        const right = 14 + 4 + Math.ceil(Math.max(label_width(scale_title, "600"),
+                                                  bar_w + 5 + 4 + Math.max(...ticks.texts.map((t) => label_width(t)))));
         const side = Math.max(119, Math.floor(width - left - right));
         const cell = side / SIZE;
-        const text_width = width - 4;
-        const lines_below = 2 + (disc ? 2 : 0) + 1;
-        const scene = new Scenes.Scene(width, top + side + 8 + lines_below * line);
 
-        scene.text(2, line / 2, Scenes.fit_text("Correction factors of " + matrix.name, LABEL, "600", text_width),
-                   { size: LABEL, weight: "600" });
-        scene.text(2, line * 1.5, Scenes.fit_text("SHA-256 " + matrix.fingerprint, LABEL, "normal", text_width),
-                   { size: LABEL, fill: MUTED });
+        const under = disc ? grain_factors(matrix, disc) : null;
+        // The x axis's caption is centred under the map, so it wraps within the room
+        // on its narrower side.
+        const centre = left + side / 2;
+        const below = Scenes.wrap_text("column: cells along x, x grows to the right", LABEL, "normal",
+                                       Math.min(text_width, 2 * Math.min(centre, width - centre) - 4))
+            .map((t) => ({ text: t, centred: true }));
+        if (disc) {
+            const name = file_name ? file_name + ", " : "";
+            const red = { weight: "600", fill: RED };
+            below.push(...wrap("Grains of " + name + disc_label(disc), "600").map((t) => ({ text: t, ...red })));
+            below.push(...wrap("Their factors: " + grain_factor_words(under, separator), "600")
+                .map((t) => ({ text: t, ...red })));
+        }
+        below.push(...wrap(footer).map((t) => ({ text: t, fill: MUTED })));
+        // The numbers under the map, then the lines below, then a margin.
+        const scene = new Scenes.Scene(width, top + side + 8 + line + below.length * line + line / 2);
+
+        title.forEach((t, i) => scene.text(2, line * (i + 0.5), t, { size: LABEL, weight: "600" }));
+        fingerprint.forEach((t, i) => scene.text(2, line * (title.length + i + 0.5), t, { size: LABEL, fill: MUTED }));
         // Colours run from the smallest to the largest factor; halves keep the
         // difference finite for factors near the largest number.
         const half_span = hi / 2 - lo / 2 || 1;
+        const height_of = (v) => (v / 2 - lo / 2) / half_span * side;
         scene.cells(left, top, cell, Array.from(matrix.values, (v) => Scenes.colour_at((v / 2 - lo / 2) / half_span)), SIZE);
         scene.rect(left, top, side, side, { stroke: INK });
         for (const k of [0, 29, 59, 89, 118]) {
@@ -61,33 +82,30 @@ const MatrixMap = (() => {
             scene.line(left - 5, top + at, left, top + at, { stroke: INK });
             scene.text(left - 8, top + at, k, { size: LABEL, anchor: "end" });
         }
-        let y = top + side + 8 + line * 1.5;
-        scene.text(left + side / 2, y, Scenes.fit_text("column: cells along x, x grows to the right", LABEL, "normal", text_width),
-                   { size: LABEL, anchor: "middle" });
         scene.text(line / 2, top + side / 2, Scenes.fit_text("row: cells along y, y grows upwards", LABEL, "normal", side),
                    { size: LABEL, anchor: "middle", rotate: -90 });
 
-        // The colour scale with its values: factors, which have no unit.
+        // The colour scale with its values: factors, which have no unit; ticks at
+        // round values, where the colour of that factor is.
         const bar_x = left + side + 14;
-        scene.text(bar_x, top - line * 0.9, "factor", { size: LABEL, weight: "600" });
+        scene.text(bar_x, top - line * 0.9, scale_title, { size: LABEL, weight: "600" });
         const steps = 100;
         for (let i = 0; i < steps; ++i) {
             scene.rect(bar_x, top + side - (i + 1) * side / steps, bar_w, side / steps + 0.5,
                        { fill: Scenes.css_rgb(Scenes.colour_at(i / (steps - 1))) });
         }
         scene.rect(bar_x, top, bar_w, side, { stroke: INK });
-        tick_texts.forEach((text, k) => {
-            const ty = top + side - k * side / 4;
+        ticks.values.forEach((v, k) => {
+            const ty = top + side - height_of(v);
             scene.line(bar_x + bar_w, ty, bar_x + bar_w + 5, ty, { stroke: INK });
-            scene.text(bar_x + bar_w + 8, ty, text, { size: LABEL });
+            scene.text(bar_x + bar_w + 8, ty, ticks.texts[k], { size: LABEL });
         });
 
         if (disc) {
             // The factors the disc's grains took: a short bracket beside the scale
             // means the disc sat where the matrix is flat, a long one where it is steep.
-            const under = grain_factors(matrix, disc);
             if (under.n) {
-                const at = (v) => top + side - (v / 2 - lo / 2) / half_span * side;
+                const at = (v) => top + side - height_of(v);
                 scene.rect(bar_x - 9, at(under.max) - 1, 6, at(under.min) - at(under.max) + 2,
                            { fill: MARK, stroke: "#fff", width: 1 });
             }
@@ -101,16 +119,12 @@ const MatrixMap = (() => {
                     scene.text(x + cell + 2, gy - 8, g.grain, { size: LABEL, weight: "700", fill: MARK });
                 }
             }
-            const name = file_name ? file_name + ", " : "";
-            y += line;
-            scene.text(2, y, Scenes.fit_text("Grains of " + name + disc_label(disc), LABEL, "600", text_width),
-                       { size: LABEL, weight: "600", fill: RED });
-            y += line;
-            scene.text(2, y, Scenes.fit_text("Their factors: " + grain_factor_words(under, separator), LABEL, "600", text_width),
-                       { size: LABEL, weight: "600", fill: RED });
         }
-        y += line;
-        scene.text(2, y, Scenes.fit_text(footer, LABEL, "normal", text_width), { size: LABEL, fill: MUTED });
+        const first = top + side + 8 + line * 1.5;
+        below.forEach(({ text, centred, weight, fill }, i) => {
+            scene.text(centred ? centre : 2, first + i * line, text,
+                       { size: LABEL, anchor: centred ? "middle" : "start", weight, fill });
+        });
         return scene;
     }
 

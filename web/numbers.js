@@ -20,30 +20,6 @@ const NumberFormats = (() => {
         return bytes + " bytes";
     }
 
-    // `count` equal steps from `lo` to `hi`, both included. Each value is a weighted
-    // mean of the two ends, so no value overflows where the ends are finite, even
-    // when hi - lo is larger than any number (-1e308 to 1.8e308).
-    function even_steps(lo, hi, count) {
-        const values = [];
-        for (let k = 0; k <= count; ++k) {
-            const t = k / count;
-            values.push(k === count ? hi : lo * (1 - t) + hi * t);
-        }
-        return values;
-    }
-
-    // The values of a scale, each with as many significant digits as tell it from its
-    // neighbours (at least two, at most 17).
-    function scale_texts(values, separator) {
-        const big = Math.max(...values.map(Math.abs));
-        let step = Infinity;
-        for (let k = 1; k < values.length; ++k) step = Math.min(step, Math.abs(values[k] / 2 - values[k - 1] / 2) * 2);
-        const digits = step > 0 && Number.isFinite(step) && big > 0
-            ? Math.min(17, Math.max(2, Math.ceil(Math.log10(big / step)) + 2))
-            : 3;
-        return values.map((v) => show_number(v, separator, digits));
-    }
-
     // How far `lo` and `hi` lie apart, in per cent of `mean`; null where that is no
     // finite number (the values' spread is larger than any number, or the mean is 0).
     function spread_percent(lo, hi, mean) {
@@ -52,5 +28,5 @@ const NumberFormats = (() => {
         return Number.isFinite(spread) ? Math.abs(spread) : null;
     }
 
-    return { show_number, size_words, even_steps, scale_texts, spread_percent };
+    return { show_number, size_words, spread_percent };
 })();

@@ -196,5 +196,38 @@ const Scenes = (() => {
         return text.slice(0, n) + "\u2026";
     }
 
-    return { Scene, FONT, paint, paint_when_seen, forget_waiting, svg_of, colour_at, css_rgb, text_width, fit_text };
+    // `text` broken into lines no wider than `width`, as `width_of` measures them: at
+    // blanks, and inside a word only where the word alone is wider (a file name in a
+    // narrow picture), after its last "_", "-", "." or "/" that fits where it has one.
+    // A saved picture shows all of its words.
+    function wrap_words(text, width_of, width) {
+        const lines = [];
+        let line = "";
+        for (const word of String(text).split(" ")) {
+            const longer = line ? line + " " + word : word;
+            if (width_of(longer) <= width) {
+                line = longer;
+                continue;
+            }
+            if (line) lines.push(line);
+            line = word;
+            while (line.length > 1 && width_of(line) > width) {
+                let n = line.length - 1;
+                while (n > 1 && width_of(line.slice(0, n)) > width) --n;
+                const joint = Math.max(...["_", "-", ".", "/"].map((c) => line.lastIndexOf(c, n - 1)));
+                if (joint > 0) n = joint + 1;
+                lines.push(line.slice(0, n));
+                line = line.slice(n);
+            }
+        }
+        lines.push(line);
+        return lines;
+    }
+
+    function wrap_text(text, size, weight, width) {
+        return wrap_words(text, (t) => text_width(t, size, weight), width);
+    }
+
+    return { Scene, FONT, paint, paint_when_seen, forget_waiting, svg_of, colour_at, css_rgb, text_width, fit_text,
+             wrap_words, wrap_text };
 })();
