@@ -85,14 +85,16 @@ const FileCard = (() => {
             this.body = el("div", { class: "body" });
             const remove = el("button", { type: "button", class: "remove", text: "Remove",
                                           "aria-label": "Remove " + file.name + " from the list" });
-            remove.addEventListener("click", () => this.remove());
+            remove.addEventListener("click", () => this.remove(true));
             const head = el("div", { class: "head" }, [
                 el("h3", { class: "title" }, [el("span", { text: file.name }), this.status]), remove]);
             const children = [head];
             if (parts.note) children.push(el("p", { class: "again", text: parts.note }));
             children.push(this.body);
+            // Focusable by script alone: the card that takes the focus when the one
+            // before it is removed.
             this.element = el("article", { class: "result", "data-file": file.name, "data-state": "waiting",
-                                           "data-warnings": "0", "aria-label": file.name }, children);
+                                           "data-warnings": "0", "aria-label": file.name, tabIndex: -1 }, children);
         }
 
         // Whether leaving the page now would lose work of this card.
@@ -230,7 +232,7 @@ const FileCard = (() => {
                                             "aria-label": "Remove " + this.file.name + " from the list" });
                 again.addEventListener("click", () => resolve(true));
                 drop.addEventListener("click", () => {
-                    this.remove();
+                    this.remove(true);
                     resolve(false);
                 });
                 this.body.replaceChildren(
@@ -256,10 +258,17 @@ const FileCard = (() => {
         }
 
         // Takes the card off the page and lets go of its result, its corrected file
-        // and their object URLs, so the browser can give the memory back.
-        remove() {
+        // and their object URLs, so the browser can give the memory back. Where its
+        // own Remove was pressed (`by_user`; not every engine focuses a clicked
+        // button) or the focus was in it, the focus goes to the next card, or to the
+        // data files' chooser when there is none, not to the page's body.
+        remove(by_user = false) {
             if (this.removed) return;
             this.removed = true;
+            if (by_user || this.element.contains(document.activeElement)) {
+                const next = this.element.nextElementSibling;
+                (next || document.getElementById("bin-files")).focus();
+            }
             if (this.busy()) {
                 this.abort.abort();
                 if (this.target) this.target.abort().catch(() => {});

@@ -89,8 +89,9 @@ const Page = (() => {
         }
 
         // Starts a card per file. `matrix_ready` gives the matrix they are to be
-        // corrected with, `waiting_words` says what they wait for meanwhile.
-        async function start_files(files, { matrix_ready, waiting_words }) {
+        // corrected with, `waiting_words` says what they wait for meanwhile, and
+        // `waits` whether they wait for it.
+        async function start_files(files, { matrix_ready, waiting_words, waits }) {
             const asked = { statistics: by_id("statistics").checked, factors: by_id("factors").checked };
             const separator_now = separator();
             for (const card of cards) card.element.classList.remove("chosen-again");
@@ -113,6 +114,7 @@ const Page = (() => {
                 }));
             }
             const started = [], again = [];
+            const wait_for_matrix = waits();
             for (const [i, file] of files.entries()) {
                 const earlier = looks_like(file);
                 // The same file, asked the same, with the same matrix: it is in the list already.
@@ -151,9 +153,13 @@ const Page = (() => {
             }
             const words = [];
             if (started.length) {
-                words.push((started.length === 1 ? "Started " : "Started " + started.length + " files: ") +
-                           list_words(started.map((c) => c.file.name)) + ". " +
-                           (started.length === 1 ? "Its result follows below." : "Their results follow below."));
+                // Files that wait for a matrix are not yet started, and are not said to be.
+                const n = started.length;
+                const doing = wait_for_matrix
+                    ? (n === 1 ? "Waiting for the matrix: " : "Waiting for the matrix, " + n + " files: ")
+                    : (n === 1 ? "Started " : "Started " + n + " files: ");
+                words.push(doing + list_words(started.map((c) => c.file.name)) + ". " +
+                           (n === 1 ? "Its result follows below." : "Their results follow below."));
             }
             if (again.length) {
                 words.push("Already in the list with the same matrix and choices, so not corrected again: " +
@@ -171,6 +177,7 @@ const Page = (() => {
 
         const chosen_matrix = {
             matrix_ready: matrix_panel.ready,
+            waits: () => matrix_panel.reading() || !matrix_panel.current(),
             waiting_words: () => matrix_panel.reading()
                 ? "It starts once the correction matrix being read is in use."
                 : "It starts by itself once a correction matrix is read in step 1.",
@@ -198,6 +205,7 @@ const Page = (() => {
                 // Refused, the dropped matrix is never replaced by the one in use:
                 // the files wait for the next matrix read.
                 matrix_ready: () => read.then((m) => m || matrix_panel.next_read()),
+                waits: () => true,
                 waiting_words: () => "It starts once " + csv.name + ", dropped with it, is read as the matrix " +
                                      "(should it not read, once another matrix is read in step 1).",
             });
@@ -219,6 +227,9 @@ const Page = (() => {
         by_id("remove-finished").addEventListener("click", () => {
             for (const card of cards.filter((c) => c.finished())) card.remove();
             files_status.textContent = "Removed the finished results.";
+            // The button hides with the last finished result: the focus goes to the
+            // first card left, or to the data files' chooser.
+            if (by_id("results-tools").hidden) (cards.length ? cards[0].element : by_id("bin-files")).focus();
         });
         for (const b of document.querySelectorAll(".save-png, .save-svg")) {
             b.addEventListener("click", () =>

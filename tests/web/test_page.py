@@ -39,7 +39,10 @@ import browser  # noqa: E402
 import engines  # noqa: E402
 import grown_group  # noqa: E402
 import known_failures  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.remote.webdriver import WebDriver  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 TIMEOUT = 300
@@ -891,8 +894,13 @@ class Language(unittest.TestCase):
 
 class Pictures(PageTest):
     def test_heat_map_grains_positions_and_report(self):
+        # A matrix named as labs name them: its name and fingerprint are too long
+        # for one line of a saved picture's footer.
+        matrix = "quartz_coarse_grains_Sr90_source_2026-11_calibrated_matrix"
+        shutil.copy(os.path.join(DATA, "matrix.csv"), os.path.join(DATA, matrix + ".csv"))
+        self.addCleanup(os.remove, os.path.join(DATA, matrix + ".csv"))
         empty = self.pixel_spread("matrix-map")  # a frame and a line of text
-        self.read_matrix("matrix.csv")
+        self.read_matrix(matrix + ".csv")
         self.assertGreater(self.pixel_spread("matrix-map"), max(200, 2 * empty))
         self.assertTrue(self.find("#positions-section").get_attribute("hidden"))
 
@@ -932,19 +940,27 @@ class Pictures(PageTest):
         # Every picture saves as PNG and as SVG, named after the data file and the
         # matrix, and naming the program's version.
         version = self.attr_of("meta[name=kalvenor-version]", "content")
+        fingerprint = self.text_of(self.find("#matrix-status .fingerprint")).split("SHA-256 ")[1]
         disc = [Select(self.find("#disc-" + k)).first_selected_option.text for k in ("run", "set", "position")]
-        heat_map = "v8_run{}_set{}_position{}_matrix_heat_map".format(*disc)
+        heat_map = "v8_run{}_set{}_position{}_{}_heat_map".format(*disc, matrix)
         for button, name, magic in (
             ("#pictures-section .save-png", heat_map + ".png", b"\x89PNG"),
             ("#pictures-section .save-svg", heat_map + ".svg", b"<svg"),
-            ("#positions-section .save-png", "v8_matrix_disc_positions.png", b"\x89PNG"),
-            ("#positions-section .save-svg", "v8_matrix_disc_positions.svg", b"<svg"),
+            ("#positions-section .save-png", "v8_" + matrix + "_disc_positions.png", b"\x89PNG"),
+            ("#positions-section .save-svg", "v8_" + matrix + "_disc_positions.svg", b"<svg"),
         ):
             self.find(button).click()
             data = self.saved(name)
             self.assertEqual(data[:len(magic)], magic, name)
             if name.endswith(".svg"):
-                self.assertIn(("Kalvenor " + version + " \u00b7 matrix matrix.csv").encode(), data)
+                self.assertIn(("Kalvenor " + version + " \u00b7 matrix " + matrix).encode(), data)
+                # Nothing cut: no line ends in an ellipsis, and the footer, too long
+                # for one line, is all there in the lines it wraps onto.
+                texts = re.findall(r"<text[^>]*>([^<]*)</text>", data.decode("utf-8"))
+                self.assertEqual([t for t in texts if "\u2026" in t], [], name)
+                footer = ("Kalvenor " + version + " \u00b7 matrix " + matrix + ".csv (SHA-256 " + fingerprint +
+                          ") \u00b7 v8.bin")
+                self.assertIn(footer, " ".join(texts), name)
 
     def test_content_security_policy_forbids_requests(self):
         csp = self.attr_of("meta[http-equiv=Content-Security-Policy]", "content")
@@ -1215,8 +1231,10 @@ class MatrixFiles(PageTest):
         svg = self.saved("huge_heat_map.svg").decode("utf-8")
         texts = re.findall(r"<text[^>]*>([^<]*)</text>", svg)
         self.assertNotIn("Infinity", svg)
-        self.assertIn("1.79e+308", texts)
-        self.assertIn("-1e+308", texts)
+        # Round ticks that share the power of ten named beside the scale.
+        self.assertIn("factor \u00d710\u00b3\u2070\u2078", texts)
+        self.assertIn("-1.0", texts)
+        self.assertIn("1.5", texts)
         self.assertNotIn("Infinity", self.text_of(self.find("#matrix-status")))
 
 
@@ -1418,6 +1436,67 @@ class Accessibility(PageTest):
         self.wait_settled(4)
         self.read_matrix("picture.png")
         self.assertEqual(self.violations(), [], "failed")
+
+
+class CardDetails(PageTest):
+    def press_enter_on(self, element):
+        """Focuses `element` and presses Enter, as a keyboard user would. Headless
+        Firefox's window never has the focus, and there a key presses no button: the
+        focused button is clicked, as Enter would."""
+        self.driver.execute_script("arguments[0].focus()", element)
+        if isinstance(self.driver, WebDriver):
+            ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        else:
+            self.driver.execute_script("document.activeElement.click()")
+
+    def focused_card(self):
+        return self.driver.execute_script(
+            "const e = document.activeElement; return e.matches('.result') ? e.dataset.file : e.id || e.tagName")
+
+    def test_remove_keeps_its_word_and_hands_the_focus_on(self):
+        self.read_matrix("matrix.csv")
+        self.tick("statistics")
+        self.choose("bin-files", "v8.bin", "borrowed.bin", "v6.bin", "v3.bin")
+        self.wait_settled(4)
+        # A card as narrow as at 200 % on a small screen, or narrower: each button's
+        # word stays on one line (it broke as "Remov/e" with a long state beside it).
+        self.driver.execute_script("document.getElementById('results').style.width = '18rem'")
+        lines = self.driver.execute_script(
+            """return [...document.querySelectorAll('#results button')].map((b) => {
+                   const range = document.createRange();
+                   range.selectNodeContents(b);
+                   const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+                   return [b.textContent, tops.size];
+               });""")
+        self.assertGreater(len(lines), 4)
+        self.assertEqual([t for t, n in lines if n != 1], [], "buttons whose word breaks")
+
+        # Removed by keyboard: the focus goes to the next card, and from the last one
+        # to the data files' chooser, never to the page's body.
+        v8, borrowed, v6, v3 = self.results()
+        self.press_enter_on(borrowed.find_element(By.CSS_SELECTOR, "button.remove"))
+        self.wait(lambda: len(self.results()) == 3)
+        self.assertEqual(self.focused_card(), "v6.bin")
+        self.press_enter_on(v3.find_element(By.CSS_SELECTOR, "button.remove"))
+        self.wait(lambda: len(self.results()) == 2)
+        self.assertEqual(self.focused_card(), "bin-files")
+        # By mouse too, and after all finished ones went at once.
+        v8.find_element(By.CSS_SELECTOR, "button.remove").click()
+        self.assertEqual(self.focused_card(), "v6.bin")
+        self.press_enter_on(self.find("#remove-finished"))
+        self.wait(lambda: self.results() == [])
+        self.assertEqual(self.focused_card(), "bin-files")
+
+    def test_the_status_says_which_files_wait_for_the_matrix(self):
+        status = lambda: self.text_of(self.find("#files-status"))  # noqa: E731
+        self.choose("bin-files", "v3.bin")
+        self.assertEqual(status(), "Waiting for the matrix: v3.bin. Its result follows below.")
+        self.choose("bin-files", "v6.bin", "v8.bin")
+        self.assertEqual(status(), "Waiting for the matrix, 2 files: v6.bin, v8.bin. Their results follow below.")
+        self.read_matrix("matrix.csv")
+        self.wait_settled(3)
+        self.choose("bin-files", "v7.bin")
+        self.assertEqual(status(), "Started v7.bin. Its result follows below.")
 
 
 class Zoom(unittest.TestCase):
