@@ -15,10 +15,13 @@ window shows them right after choosing; the result with warnings; the same file
 chosen again; a file that is no matrix (its error and hint, the matrix in use kept);
 the heat map with a disc's grains over the matrix its file was corrected with, after
 another matrix was read; the disc positions; the report table; a matrix whose
-factors reach the largest number (its scale); the version in the footer. With
---full also the whole page."""
+factors reach the largest number (its scale); the version in the footer; and the
+heat map and the disc positions as saved PNG files (<engine>_<view>_saved_<name>).
+The first matrix read has a long name, as labs name them. With --full also the
+whole page."""
 
 import argparse
+import base64
 import os
 import shutil
 import subprocess
@@ -31,6 +34,9 @@ import engines  # noqa: E402
 import test_page  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
+
+# A matrix named as labs name them, longer than a picture's line.
+LONG_MATRIX = "quartz_coarse_grains_Sr90_source_2026-11_calibrated_matrix.csv"
 
 # (tag, width, height, device scale) of each series.
 VIEWS = (("1280x800", 1280, 800, 1), ("800x800", 800, 800, 1), ("200pct", 1280, 800, 2))
@@ -69,7 +75,7 @@ def shoot(engine, page, data, out, view, full):
         driver.execute_script("document.getElementById('bin-files').scrollIntoView({block: 'center'})")
         choose("#bin-files", "d.binx")
         save("01_file_waits_for_a_matrix")
-        read_matrix("matrix.csv")
+        read_matrix(LONG_MATRIX)
         wait(lambda: results()[0].get_attribute("data-state") == "done")
         save("02_matrix_read_and_file_done", "#matrix-status")
 
@@ -95,6 +101,13 @@ def shoot(engine, page, data, out, view, full):
         save("10_positions", "#positions-section")
         save("11_positions_legend", "#positions-legend", "end")
         save("12_report", "#report-table")
+        # The pictures as saved, PNG files as they open elsewhere.
+        for css in ("#pictures-section .save-png", "#positions-section .save-png"):
+            find(css).click()
+        wait(lambda: len(driver.execute_script("return window.kalvenorSaved")) >= 2)
+        for name, url in driver.execute_script("return window.kalvenorSaved"):
+            with open(os.path.join(out, f"{tag}_saved_{name}"), "wb") as f:
+                f.write(base64.b64decode(driver.execute_async_script(test_page.BLOB_BYTES, url)))
         Select(find("#disc-run")).select_by_value("")
         read_matrix("huge.csv")
         save("13_scale_of_the_largest_factors", "#matrix-map", "end")
@@ -123,6 +136,7 @@ def main():
     demo = lambda *a: subprocess.run([os.path.join(args.bin_dir, "kalvenor-demo"), *a],  # noqa: E731
                                      check=True, stdout=subprocess.DEVNULL)
     demo("matrix", os.path.join(data, "matrix.csv"))
+    shutil.copy(os.path.join(data, "matrix.csv"), os.path.join(data, LONG_MATRIX))
     demo("binfile", os.path.join(data, "d.binx"), "--version", "8")
     demo("binfile", os.path.join(data, "v3.bin"), "--version", "3")
     demo("large", os.path.join(data, "big.bin"), "--size", "256M")
