@@ -99,6 +99,18 @@ class Window:
         self.display.xdotool("key", "--clearmodifiers", "ctrl+a")
         self.display.xdotool("type", "--delay", "8", typed(path))
         self.display.xdotool("key", "--clearmodifiers", "Return")
+        # Gone before the next step, which would otherwise find it again.
+        deadline = time.monotonic() + drive.TIMEOUT
+        while dialog in self.shown_windows():
+            if time.monotonic() > deadline:
+                raise drive.Failure("the open dialog stayed")
+            time.sleep(0.2)
+
+    def shown_windows(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                               env=dict(os.environ, DISPLAY=self.display.name),
+                               capture_output=True, text=True)
+        return found.stdout.split()
 
     def box(self):
         """Waits for a message box (its caption is the application's title) and
