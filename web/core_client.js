@@ -41,8 +41,9 @@ const CoreClient = (() => {
 
     // Blink and WebKit refuse to read a slice of a file that changed after it was
     // chosen; Gecko (the engine that is neither, and reads a file's byte stream into
-    // the page's buffers) reads on into the file's new bytes, so there the worker
-    // reads the file a second time and compares (CorrectionJob.checkBytes).
+    // the page's buffers) reads on into the file's new bytes. There the page
+    // fingerprints a file's bytes when it is chosen (fingerprint()), and the worker
+    // offers a result only when the pass read those bytes (CorrectionJob.checkBytes).
     const CHECK_BYTES = !BLINK && FileSlices.GO_ROUND;
 
     // Corrected bytes handed to a target of the caller's and not yet written: the
@@ -262,7 +263,7 @@ const CoreClient = (() => {
          *                    tables: { report: Blob|null, factors: Blob|null } }>}
          */
         async function correct(file, { matrix, statistics, factors, decimal_separator, signal, on_progress,
-                                       ask_target }) {
+                                       ask_target, chosen_bytes = null }) {
             /** @type {CorrectionJob} */
             const job = {
                 type: "correct",
@@ -275,6 +276,7 @@ const CoreClient = (() => {
                 decimalSeparator: decimal_separator,
                 giveBackSlices: FileSlices.GO_ROUND,
                 checkBytes: CHECK_BYTES,
+                chosenBytes: CHECK_BYTES ? chosen_bytes : null,
                 askTarget: Boolean(ask_target),
             };
             const m = await run_job(job, { signal, on_progress, file, ask_target });
@@ -283,6 +285,23 @@ const CoreClient = (() => {
             }
             if (m.type === "correction") return { result: m.result, corrected: m.corrected, tables: m.tables };
             return { result: Types.correctionFailed(failure_text(m.message)), ...NOTHING_MADE };
+        }
+
+        /**
+         * Fingerprints a data file's bytes as they are now, where the engine reads
+         * on into a file changed after it was chosen; correct() then offers a
+         * result only for these bytes (its `chosen_bytes`). Resolves with null where
+         * the engine itself refuses a changed file, or the file could not be read;
+         * rejects with an AbortError when `signal` aborts first.
+         * @returns {Promise<string|null>}
+         */
+        async function fingerprint(file, { signal } = {}) {
+            if (!CHECK_BYTES) return null;
+            /** @type {FingerprintJob} */
+            const job = { type: "fingerprint", size: file.size, sliceBytes: FLOW.sliceBytes,
+                          slicesAhead: FLOW.slicesAhead, giveBackSlices: FileSlices.GO_ROUND };
+            const m = await run_job(job, { signal, file });
+            return m.type === "fingerprint" ? m.value : null;
         }
 
         /**
@@ -298,7 +317,7 @@ const CoreClient = (() => {
             return m.type === "warmed" && m.ran;
         }
 
-        return { read_matrix, correct, warm_up };
+        return { read_matrix, correct, fingerprint, warm_up };
     }
 
     return { create };

@@ -134,6 +134,13 @@ const FileCard = (() => {
         }
 
         async start() {
+            // Where the browser reads on into a file changed after it was chosen, the
+            // file's bytes are fingerprinted now, while the card asks or waits, and the
+            // pass's result is offered only for these bytes. The card says when they
+            // were read (data-chosen-bytes): a change after that is refused.
+            const chosen_bytes = this.parts.client.fingerprint(this.file, { signal: this.abort.signal })
+                .catch(() => null);
+            chosen_bytes.then(() => { this.element.dataset.chosenBytes = "read"; });
             if (NAMED_LIKE_CORRECTED.test(this.file.name) && !(await this.ask_again())) return;
             this.body.replaceChildren(el("p", { class: "waiting", text: this.parts.waiting_words() }), this.cancel_button());
             this.set_state("waiting", "waiting for a correction matrix");
@@ -152,7 +159,9 @@ const FileCard = (() => {
 
             let ended;
             try {
+                const chosen = await chosen_bytes;
                 ended = await this.parts.client.correct(this.file, {
+                    chosen_bytes: chosen,
                     matrix: matrix.values,
                     statistics: this.asked.statistics,
                     factors: this.asked.factors,

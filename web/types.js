@@ -295,11 +295,33 @@
  * @property {boolean} factors
  * @property {string} decimalSeparator
  * @property {boolean} giveBackSlices   the page reads into the slices' buffers again
- * @property {boolean} checkBytes       the file is read a second time after the pass, and the
- *                                      result offered only when both readings agree
  *                                 (SpentSliceMessage); elsewhere a slice is the worker's
+ * @property {boolean} checkBytes  the bytes the pass read are fingerprinted, and the
+ *                                 result offered only when they are the file's bytes as
+ *                                 chosen (chosenBytes), or, without those, when a second
+ *                                 reading after the pass agrees
+ * @property {string|null} chosenBytes   the file's fingerprint when it was chosen
+ *                                 (FingerprintMessage), or null
  * @property {boolean} askTarget   the page says where the corrected bytes go once it
  *                                 knows the outputs' names (OutputsMessage, TargetMessage)
+ */
+
+/**
+ * Page to worker: fingerprint a data file's bytes as they are now, read in slices as
+ * a correction reads them (SliceRequest, SliceMessage).
+ * @typedef {Object} FingerprintJob
+ * @property {"fingerprint"} type
+ * @property {number} size
+ * @property {number} sliceBytes
+ * @property {number} slicesAhead
+ * @property {boolean} giveBackSlices
+ */
+
+/**
+ * Worker to page: the fingerprint job's result.
+ * @typedef {Object} FingerprintMessage
+ * @property {"fingerprint"} type
+ * @property {string|null} value   null when the file could not be read to its end
  */
 
 /**

@@ -280,8 +280,9 @@ function correct(core, job) {
     let pass = null;
     // Where the browser does not check that the slices it reads are of the file as it
     // was chosen (Gecko reads on into a file rewritten meanwhile), the bytes the pass
-    // read are fingerprinted, and the file is read once more after the pass: a
-    // result is offered only when both readings agree.
+    // read are fingerprinted: a result is offered only when they are the file's bytes
+    // as the page fingerprinted them when the file was chosen, or, where the page has
+    // no such fingerprint, when a second reading after the pass agrees.
     const read_bytes = job.checkBytes ? fingerprint() : null;
     const file = fed_file(job.size, job.sliceBytes, job.slicesAhead, job.giveBackSlices, () => {
         // The core's calls are never made from inside its own: each resume is a
@@ -293,6 +294,11 @@ function correct(core, job) {
         if (pass.state === "waiting") return;
         // A pass that failed there may have failed on bytes written meanwhile: what
         // it read is compared as well.
+        if (read_bytes && pass.state === "done" && job.chosenBytes) {
+            const as_chosen = read_bytes.taken() === job.size && read_bytes.value() === job.chosenBytes;
+            finish(as_chosen ? pass : KalvenorTypes.fileChanged());
+            return;
+        }
         if (read_bytes && (pass.state === "done" || (pass.state === "failed" && !file.changed()))) {
             const length = read_bytes.taken();
             const again = fingerprint(length);
@@ -365,6 +371,19 @@ function correct(core, job) {
     settle();
 }
 
+/** @param {FingerprintJob} job */
+function fingerprint_file(job) {
+    const bytes = fingerprint();
+    const file = fed_file(job.size, job.sliceBytes, job.slicesAhead, job.giveBackSlices, () => {});
+    self.onmessage = (event) => file.arrived(event.data);
+    file.read_again(job.size, bytes.take, (read) => {
+        self.onmessage = null;
+        /** @type {FingerprintMessage} */
+        const m = { type: "fingerprint", value: read ? bytes.value() : null };
+        self.postMessage(m);
+    });
+}
+
 // The core, being made from the module of the CoreMessage that comes first.
 let made = null;
 // Buffers for the page's slices of a data file (CoreMessage.sliceBuffers), made
@@ -381,7 +400,7 @@ function make_slice_buffers({ count, bytes }) {
 }
 
 self.onmessage = async (event) => {
-    /** @type {CoreMessage|MatrixJob|CorrectionJob|WarmUpJob} */
+    /** @type {CoreMessage|MatrixJob|CorrectionJob|WarmUpJob|FingerprintJob} */
     const job = event.data;
     if (job.type === "core") {
         made = KalvenorCore.create({ module: job.module });
@@ -390,6 +409,10 @@ self.onmessage = async (event) => {
         return;
     }
     job_came = true;
+    if (job.type === "fingerprint") {
+        fingerprint_file(job);  // without the core
+        return;
+    }
     try {
         const core = await made;
         if (job.type === "matrix") {

@@ -784,17 +784,27 @@ class ChangedFiles(PageTest):
     def test_a_file_changed_while_it_waits_for_the_matrix(self):
         for change in (self.rewrite, self.grow, self.shrink):
             with self.subTest(change=change.__name__):
-                if ENGINE == "firefox" and change != self.shrink:
-                    # Gecko reads a changed file's new bytes without a word; the page
-                    # can tell only a change while it reads (it reads twice there).
-                    self.skipTest("Gecko gives a file's new bytes for the snapshot it was chosen as")
                 self.open_page()
                 path = self.changeable_copy("g5.bin", f"waits-{change.__name__}.bin")
                 self.choose("bin-files", os.path.basename(path))
-                self.wait(lambda: self.results())
+                # Changed once the page has taken the bytes as chosen (where the
+                # browser does not keep them for it, Gecko, it reads them at once).
+                self.wait(lambda: self.results() and
+                          self.results()[0].get_attribute("data-chosen-bytes") == "read")
                 change(path)
                 self.read_matrix("matrix.csv")
                 [result] = self.wait_settled(1)
+                if ENGINE == "firefox" and change == self.grow:
+                    # Gecko keeps a file's size as chosen and reads no further: the
+                    # bytes it reads are the file's as chosen, and so is the result.
+                    self.need_real_core()
+                    self.assertEqual(result.get_attribute("data-state"), "done", self.text_of(result))
+                    folder = self.copy_inputs("g5.bin", "matrix.csv")
+                    run = cli("correct", "--matrix", "matrix.csv", "g5.bin", cwd=folder)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    with open(os.path.join(folder, "g5_UniCorr.binx"), "rb") as f:
+                        self.assertEqual(self.download(result, "a.corrected")[1], f.read())
+                    continue
                 self.assert_changed(result)
 
     def test_a_file_changed_during_the_pass(self):
