@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/record_builder.hpp"
+#include "demo/record_builder.hpp"
 
 namespace fs = std::filesystem;
 using kalvenor::BinRecordLayout;
-using kalvenor::tools::RecordSpec;
+using kalvenor::demo::RecordSpec;
 
 namespace {
 
@@ -89,7 +89,7 @@ void matrix_seeds(const fs::path& folder) {
 // A disc group: the four corner grains, a few others, and a whole-disc record.
 void disc(std::vector<std::uint8_t>& file, BinRecordLayout layout, int run, int position,
           int shift) {
-    RecordSpec r{.version = kalvenor::tools::default_version(layout),
+    RecordSpec r{.version = kalvenor::demo::default_version(layout),
                  .run = run,
                  .set = 1,
                  .position = position,
@@ -104,7 +104,7 @@ void disc(std::vector<std::uint8_t>& file, BinRecordLayout layout, int run, int 
         r.y = g.y - shift;
         r.dose = 10.0f + static_cast<float>(g.grain);
         r.seed = static_cast<std::uint8_t>(g.grain);
-        kalvenor::tools::append_record(file, layout, r);
+        kalvenor::demo::append_record(file, layout, r);
     }
 }
 
@@ -112,15 +112,15 @@ void disc(std::vector<std::uint8_t>& file, BinRecordLayout layout, int run, int 
 // before, within and after disc groups, with their length stated or 0, and with
 // counts and lengths that do not fit together.
 void camera_seeds(const fs::path& folder) {
-    using kalvenor::tools::RegionSpec;
+    using kalvenor::demo::RegionSpec;
     const auto seed = [&](const std::string& name, const std::vector<RegionSpec>& odd) {
         std::vector<std::uint8_t> file;
-        kalvenor::tools::append_region_record(file, RegionSpec{.regions = 1, .seed = 1});
+        kalvenor::demo::append_region_record(file, RegionSpec{.regions = 1, .seed = 1});
         disc(file, BinRecordLayout::Header507, 1, 1, 0);
-        kalvenor::tools::append_region_record(file, RegionSpec{.regions = 2, .record_length = 0});
+        kalvenor::demo::append_region_record(file, RegionSpec{.regions = 2, .record_length = 0});
         disc(file, BinRecordLayout::Header507, 1, 2, 2);
         for (const RegionSpec& r : odd)
-            kalvenor::tools::append_region_record(file, r);
+            kalvenor::demo::append_region_record(file, r);
         const std::string bytes(file.begin(), file.end());
         write_seed(folder, name, 0, bytes);
         write_seed(folder, name + "-stats-factors", 3, bytes);

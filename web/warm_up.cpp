@@ -13,22 +13,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "binfile/byte_sink.hpp"
 #include "binfile/byte_source.hpp"
 #include "binfile/correction_pass.hpp"
-#include "tools/byte_sink.hpp"
-#include "tools/demo_binfile.hpp"
 #include "web/disc_pictures.hpp"
 #include "web/result_json.hpp"
+#include "web/warm_up_file.hpp"
 
 namespace kalvenor::web {
 
 namespace {
 
-// Enough records for the browser to find the pass's code worth compiling well, and
-// little enough to be made and corrected in a fraction of a second.
-constexpr std::uint64_t kWarmUpBytes = std::uint64_t{8} << 20;
 constexpr std::string_view kWarmUpName = "warm-up.bin";
 
 class DroppingSink final : public ByteSink {
@@ -37,9 +34,8 @@ class DroppingSink final : public ByteSink {
 };
 
 void warm_up() {
-    tools::MemorySink demo;
-    tools::write_large_binfile(demo, kWarmUpBytes);
-    const MemorySource source(demo.bytes);
+    const std::vector<std::uint8_t> file = warm_up_file(kWarmUpBytes);
+    const MemorySource source(file);
     auto matrix = std::make_unique<CorrectionMatrix>();
     for (auto& row : *matrix)
         row.fill(1.0);

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
+#include "demo/record_builder.hpp"
 #include "matrix/correction_matrix.hpp"
-#include "tools/record_builder.hpp"
 
 namespace kalvenor::test {
 
@@ -44,18 +44,18 @@ QByteArray read_file(const QString& path) {
 std::size_t append_disc(std::vector<std::uint8_t>& file, BinRecordLayout layout,
                         const DiscSpec& disc) {
     const std::int32_t c = 300 + disc.shift;
-    tools::RecordSpec spec{.version = disc.version,
-                           .run = disc.run,
-                           .position = disc.position,
-                           .dose = kDose,
-                           .point_count = 3};
+    demo::RecordSpec spec{.version = disc.version,
+                          .run = disc.run,
+                          .position = disc.position,
+                          .dose = kDose,
+                          .point_count = 3};
     const auto add = [&](std::int32_t grain, std::int32_t x, std::int32_t y) {
         spec.grain = grain;
         spec.x = x;
         spec.y = y;
         spec.seed = static_cast<std::uint8_t>(grain + disc.run);
         const std::size_t offset = file.size();
-        tools::append_record(file, layout, spec);
+        demo::append_record(file, layout, spec);
         return offset;
     };
     add(0, 0, 0);

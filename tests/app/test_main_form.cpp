@@ -19,11 +19,11 @@
 #include "app/main_form.hpp"
 #include "app/qt_window_services.hpp"
 #include "binfile/correction_pass.hpp"
+#include "demo/record_builder.hpp"
 #include "matrix/matrix_reader.hpp"
 #include "runtime/locale_decimal_separator.hpp"
 #include "scripted_services.hpp"
 #include "test_files.hpp"
-#include "tools/record_builder.hpp"
 
 using kalvenor::app::TKalvenorMainForm;
 using kalvenor::test::ScriptedServices;
@@ -386,7 +386,7 @@ class MainFormTest : public QObject {
         for (std::int32_t run = 1; run <= 3; ++run) {
             regions.emplace_back(
                 bytes.size(),
-                kalvenor::tools::build_region_record(
+                kalvenor::demo::build_region_record(
                     {.regions = run,
                      .record_length = run == 2 ? std::optional<std::int64_t>{0} : std::nullopt}));
             bytes.insert(bytes.end(), regions.back().second.begin(), regions.back().second.end());
@@ -470,13 +470,13 @@ class MainFormTest : public QObject {
         t::append_disc(bytes, l, {});
         // Its grain-1 record follows the whole-disc record and its 3-value data block.
         const std::size_t group = kalvenor::header_size(l) + 3 * 4;
-        kalvenor::tools::append_record(bytes, l,
-                                       {.version = 8,
-                                        .run = 2,
-                                        .position = 1,
-                                        .grain = 45,
-                                        .dose = t::kDose,
-                                        .point_count = 3});
+        kalvenor::demo::append_record(bytes, l,
+                                      {.version = 8,
+                                       .run = 2,
+                                       .position = 1,
+                                       .grain = 45,
+                                       .dose = t::kDose,
+                                       .point_count = 3});
         const QString input = path("run1.bin");
         t::write_file(input, bytes);
 

@@ -27,12 +27,12 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
 using test::Bytes;
 using test::distinct_matrix;
 using test::FilePair;
 using test::ScratchFolder;
 using test::times_cell;
-using tools::RecordSpec;
 using Kind = CorrectionOutcome::Kind;
 
 constexpr BinRecordLayout k272 = BinRecordLayout::Header272;

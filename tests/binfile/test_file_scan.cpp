@@ -11,9 +11,9 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
 using test::FilePair;
 using test::ScratchFolder;
-using tools::RecordSpec;
 
 RecordSpec at(std::int32_t position, std::int32_t grain, std::int32_t x, std::int32_t y) {
     return RecordSpec{.position = position, .grain = grain, .x = x, .y = y, .point_count = 2};

@@ -11,8 +11,8 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
 using test::Bytes;
-using tools::RecordSpec;
 
 constexpr BinRecordLayout k507 = BinRecordLayout::Header507;
 
@@ -40,7 +40,7 @@ TEST(LargeFile, DiscGroupBeyondTwoGiB) {
     // 2 GiB, then a disc of the worked geometry.
     constexpr std::int32_t kPoints = 300'000'000;  // 1.2 GB each
     const Bytes big_header =
-        tools::build_record(k507, RecordSpec{.grain = 0, .point_count = kPoints, .data_bytes = 0});
+        demo::build_record(k507, RecordSpec{.grain = 0, .point_count = kPoints, .data_bytes = 0});
     test::FilePair tail(k507);
     CorrectionMatrix m{};
     m[27][27] = 2.0;

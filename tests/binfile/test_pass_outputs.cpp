@@ -25,9 +25,9 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
 using test::Bytes;
 using test::FilePair;
-using tools::RecordSpec;
 
 // Every cell a different factor, so that a factor tells which cell it came from.
 using test::distinct_matrix;

@@ -7,7 +7,7 @@
 
 #include "binfile/record_header.hpp"
 #include "binfile/record_layout.hpp"
-#include "tools/record_builder.hpp"
+#include "demo/record_builder.hpp"
 
 namespace kalvenor {
 namespace {
@@ -48,9 +48,9 @@ TEST(VersionTable, WithLayoutHandsOnTheLayoutAtCompileTime) {
         EXPECT_EQ(size, header_size(layout));
     }
     static_assert(layout_spec(BinRecordLayout::Header447).dose.offset == 359);
-    EXPECT_EQ(tools::default_version(BinRecordLayout::Header272), 4);
-    EXPECT_EQ(tools::default_version(BinRecordLayout::Header447), 7);
-    EXPECT_EQ(tools::default_version(BinRecordLayout::Header507), 8);
+    EXPECT_EQ(demo::default_version(BinRecordLayout::Header272), 4);
+    EXPECT_EQ(demo::default_version(BinRecordLayout::Header447), 7);
+    EXPECT_EQ(demo::default_version(BinRecordLayout::Header507), 8);
 }
 
 void put(std::vector<std::uint8_t>& b, std::size_t offset, std::initializer_list<int> bytes) {
@@ -135,16 +135,16 @@ TEST(HeaderFields, RewriteTouchesOnlyTheDoseField) {
 TEST(HeaderFields, BuiltRecordsReadBackThroughTheLayout) {
     for (auto layout :
          {BinRecordLayout::Header272, BinRecordLayout::Header447, BinRecordLayout::Header507}) {
-        tools::RecordSpec spec{.run = 3,
-                               .set = 2,
-                               .position = 47,
-                               .grain = 100,
-                               .x = -1234,
-                               .y = 4321,
-                               .dose = 12.5f,
-                               .point_count = 3};
-        spec.version = tools::default_version(layout);
-        std::vector<std::uint8_t> r = tools::build_record(layout, spec);
+        demo::RecordSpec spec{.run = 3,
+                              .set = 2,
+                              .position = 47,
+                              .grain = 100,
+                              .x = -1234,
+                              .y = 4321,
+                              .dose = 12.5f,
+                              .point_count = 3};
+        spec.version = demo::default_version(layout);
+        std::vector<std::uint8_t> r = demo::build_record(layout, spec);
         ASSERT_EQ(r.size(), header_size(layout) + 12);
         BinRecordHeader h(layout, r.data());
         EXPECT_EQ(h.RecordLength(), static_cast<std::int32_t>(r.size()));

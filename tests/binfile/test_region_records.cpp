@@ -20,12 +20,12 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
+using demo::RegionSpec;
 using test::Bytes;
 using test::distinct_matrix;
 using test::FilePair;
 using test::times_cell;
-using tools::RecordSpec;
-using tools::RegionSpec;
 
 constexpr BinRecordLayout k507 = BinRecordLayout::Header507;
 
@@ -67,9 +67,9 @@ RecordSpec grain(DiscKey key, std::int32_t g, std::int32_t x, std::int32_t y, fl
 // reference grain.
 Bytes region_looking_like(const RecordSpec& looks_like, std::int32_t regions,
                           std::optional<std::int32_t> record_length = std::nullopt) {
-    Bytes b = tools::build_record(k507, looks_like);
+    Bytes b = demo::build_record(k507, looks_like);
     b.resize(507);
-    const Bytes head = tools::build_region_record(
+    const Bytes head = demo::build_region_record(
         RegionSpec{.regions = regions, .record_length = record_length, .data_bytes = 0});
     std::copy(head.begin(), head.begin() + 15, b.begin());
     for (std::int32_t i = 0; i < 504 * regions; ++i)
@@ -136,9 +136,9 @@ Bytes without_regions(const CameraFile& f, const Bytes& corrected) {
 
 TEST(RegionRecords, CopiedWholeWhereverTheyStandAndDosesAsWithoutThem) {
     const DiscKey a{1, 1, 1}, b{1, 1, 2};
-    const Bytes plain = tools::build_region_record(RegionSpec{.regions = 2, .seed = 5});
+    const Bytes plain = demo::build_region_record(RegionSpec{.regions = 2, .seed = 5});
     const Bytes zero_length =
-        tools::build_region_record(RegionSpec{.regions = 3, .record_length = 0, .seed = 9});
+        demo::build_region_record(RegionSpec{.regions = 3, .record_length = 0, .seed = 9});
     // Read as measurements, these would open a disc group, stand in for a corner
     // grain with other coordinates, or be corrected themselves.
     const Bytes like_grain_1 = region_looking_like(grain(b, 1, 9000, 9000, 5.0f), 1);
@@ -225,14 +225,14 @@ TEST(RegionRecords, FilesTheWalkCannotFollowAreRefused) {
     };
     const auto record = [](BinRecordLayout layout, std::uint16_t version,
                            std::optional<std::int64_t> length = std::nullopt) {
-        return tools::build_record(
+        return demo::build_record(
             layout, RecordSpec{.version = version, .point_count = 2, .record_length = length});
     };
     const Bytes whole = record(k507, 8);
     Bytes v3_then_v8 = record(BinRecordLayout::Header272, 3);
     v3_then_v8.insert(v3_then_v8.end(), whole.begin(), whole.end());
     const Bytes cut_block(whole.begin(), whole.end() - 1);
-    Bytes cut_region = tools::build_region_record(RegionSpec{.regions = 4});
+    Bytes cut_region = demo::build_region_record(RegionSpec{.regions = 4});
     cut_region.resize(507 + 504 * 3 + 10);
     const std::string at = "byte " + std::to_string(after);
     struct Case {
@@ -243,20 +243,20 @@ TEST(RegionRecords, FilesTheWalkCannotFollowAreRefused) {
     };
     const Case cases[] = {
         {"type 128, stated length off by one",
-         then(tools::build_region_record(RegionSpec{.regions = 2, .record_length = 507 + 1009})),
+         then(demo::build_region_record(RegionSpec{.regions = 2, .record_length = 507 + 1009})),
          "Invalid record at " + at +
              ": RecordLength 1516 does not match PointCount 2 (expected 515)",
          ""},
         {"type 128, 4-byte values' length",
-         then(tools::build_region_record(
+         then(demo::build_region_record(
              RegionSpec{.regions = 2, .record_length = 515, .data_bytes = 8})),
          "", ""},
         {"type 128 without regions, length 0",
-         then(tools::build_region_record(RegionSpec{.regions = 0, .record_length = 0})),
+         then(demo::build_region_record(RegionSpec{.regions = 0, .record_length = 0})),
          "Invalid record at " + at + ": RecordLength 0 does not match PointCount 0 (expected 507)",
          ""},
         {"type 128 with a negative count",
-         then(tools::build_region_record(RegionSpec{.regions = -1, .record_length = 0})),
+         then(demo::build_region_record(RegionSpec{.regions = -1, .record_length = 0})),
          "Invalid record at " + at + ": PointCount -1 is negative", ""},
         {"a region-of-interest record cut short", then(cut_region), at + ": Stream read error",
          "the record at " + at +

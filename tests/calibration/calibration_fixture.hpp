@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "binfile/byte_sink.hpp"
 #include "binfile/byte_source.hpp"
 #include "calibration/calibration_grains.hpp"
 #include "calibration/doses_table.hpp"
-#include "tools/byte_sink.hpp"
-#include "tools/demo_calibration.hpp"
+#include "demo/demo_calibration.hpp"
 
 namespace kalvenor::calibration::test {
 
@@ -18,9 +18,9 @@ struct Measurement {
     std::string doses;
 };
 
-inline Measurement measure(const tools::CalibrationDemoOptions& options) {
-    tools::MemorySink sink;
-    std::string doses = tools::write_calibration_demo(sink, options);
+inline Measurement measure(const demo::CalibrationDemoOptions& options) {
+    MemorySink sink;
+    std::string doses = demo::write_calibration_demo(sink, options);
     return {std::move(sink.bytes), std::move(doses)};
 }
 

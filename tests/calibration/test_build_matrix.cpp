@@ -13,8 +13,8 @@
 namespace kalvenor::calibration {
 namespace {
 
-using tools::CalibrationField;
-using tools::FieldKind;
+using demo::CalibrationField;
+using demo::FieldKind;
 
 // Cells the grain grid reaches: rows and columns 24 to 94.
 bool in_grid(int row, int column) {
@@ -27,10 +27,10 @@ bool in_grid(int row, int column) {
 double true_factor(const CalibrationField& field, int row, int column) {
     double mean = 0;
     for (int g = 1; g <= kHoles; ++g)
-        mean += tools::field_rate(field, nominal_hole_place(g));
+        mean += demo::field_rate(field, nominal_hole_place(g));
     mean /= kHoles;
-    return tools::field_rate(field, CellPlace{.row = static_cast<double>(row),
-                                              .column = static_cast<double>(column)}) /
+    return demo::field_rate(field, CellPlace{.row = static_cast<double>(row),
+                                             .column = static_cast<double>(column)}) /
            mean;
 }
 

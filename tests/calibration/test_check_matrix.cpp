@@ -9,20 +9,20 @@
 namespace kalvenor::calibration {
 namespace {
 
-using tools::CalibrationField;
-using tools::FieldKind;
+using demo::CalibrationField;
+using demo::FieldKind;
 
 // The true matrix of a field: its rate over the mean at the 100 holes.
 CorrectionMatrix true_matrix(const CalibrationField& field) {
     double mean = 0;
     for (int g = 1; g <= kHoles; ++g)
-        mean += tools::field_rate(field, nominal_hole_place(g));
+        mean += demo::field_rate(field, nominal_hole_place(g));
     mean /= kHoles;
     CorrectionMatrix m{};
     for (int r = 0; r < kMatrixSize; ++r) {
         for (int c = 0; c < kMatrixSize; ++c) {
             m[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
-                tools::field_rate(
+                demo::field_rate(
                     field, {.row = static_cast<double>(r), .column = static_cast<double>(c)}) /
                 mean;
         }

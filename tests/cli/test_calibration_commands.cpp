@@ -19,7 +19,7 @@ namespace {
 
 using calibration::test::Measurement;
 
-const tools::CalibrationField kField{.kind = tools::FieldKind::Linear, .amount = 0.05};
+const demo::CalibrationField kField{.kind = demo::FieldKind::Linear, .amount = 0.05};
 
 class CalibrationCommands : public ::testing::Test {
   protected:

@@ -18,9 +18,9 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
 using test::Bytes;
 using test::FilePair;
-using tools::RecordSpec;
 
 using test::as_text;
 using test::CliRun;
@@ -157,9 +157,9 @@ TEST_F(CorrectCommand, DecimalSeparatorOption) {
 // much it falls short; region-of-interest records count among those copied unchanged.
 TEST_F(CorrectCommand, CameraFilesAndFilesCutShort) {
     FilePair f = turned_discs(BinRecordLayout::Header507, 2.5f);
-    const Bytes region = tools::build_region_record(tools::RegionSpec{.regions = 2});
+    const Bytes region = demo::build_region_record(demo::RegionSpec{.regions = 2});
     const Bytes zero =
-        tools::build_region_record(tools::RegionSpec{.regions = 1, .record_length = 0});
+        demo::build_region_record(demo::RegionSpec{.regions = 1, .record_length = 0});
     f.add_bytes(region);
     f.add_bytes(zero);
     test::write_file(path("cam.binx"), f.input());

@@ -18,9 +18,9 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
 using test::Bytes;
 using test::FilePair;
-using tools::RecordSpec;
 
 using test::CliRun;
 

@@ -20,9 +20,9 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
 using test::CliRun;
 using test::FilePair;
-using tools::RecordSpec;
 namespace fs = std::filesystem;
 
 // The sanitizer build's runtime must otherwise come first among preloaded libraries.

@@ -14,10 +14,10 @@
 namespace kalvenor {
 namespace {
 
+using demo::RecordSpec;
 using test::CliRun;
 using test::FilePair;
 using test::turned_discs;
-using tools::RecordSpec;
 
 TEST(InfoCommand, ShowsGroupsAndWhyAFileIsRefused) {
     test::ScratchFolder dir;

@@ -3,7 +3,7 @@
 namespace kalvenor::test {
 
 FilePair turned_discs(BinRecordLayout layout, float factor) {
-    using tools::RecordSpec;
+    using demo::RecordSpec;
     FilePair f(layout);
     for (int run = 1; run <= 7; ++run) {
         const int dx = run * 7 % 5, dy = run * 3 % 4;

@@ -37,10 +37,10 @@ float times_cell(float dose, int row, int column) {
 test::FilePair disc_file(BinRecordLayout layout, int discs, std::int32_t points) {
     test::FilePair file(layout);
     for (int d = 0; d < discs; ++d) {
-        const tools::RecordSpec key{.run = 1 + d / 48, .set = 1, .position = 1 + d % 48};
+        const demo::RecordSpec key{.run = 1 + d / 48, .set = 1, .position = 1 + d % 48};
         const auto grain = [&](std::int32_t g, std::int32_t x, std::int32_t y, int row,
                                int column) {
-            tools::RecordSpec spec = key;
+            demo::RecordSpec spec = key;
             spec.grain = g;
             spec.x = x + 10 * d;
             spec.y = y;
@@ -53,7 +53,7 @@ test::FilePair disc_file(BinRecordLayout layout, int discs, std::int32_t points)
         grain(55, 300, 300, 59, 59);
         grain(91, 100, 100, 91, 27);
         grain(100, 500, 100, 91, 91);
-        tools::RecordSpec whole = key;
+        demo::RecordSpec whole = key;
         whole.point_count = points;
         file.add(whole);
     }

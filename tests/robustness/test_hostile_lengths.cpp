@@ -18,7 +18,7 @@
 namespace kalvenor::robustness {
 namespace {
 
-using tools::RecordSpec;
+using demo::RecordSpec;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();

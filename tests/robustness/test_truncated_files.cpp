@@ -20,7 +20,7 @@ static void PrintTo(BinRecordLayout layout, std::ostream* out) {
 namespace kalvenor::robustness {
 namespace {
 
-using tools::RecordSpec;
+using demo::RecordSpec;
 
 struct Record {
     DiscKey key;

@@ -3,15 +3,15 @@
 namespace kalvenor::test {
 
 FilePair::FilePair(BinRecordLayout layout, std::uint16_t version)
-    : layout_(layout), version_(version != 0 ? version : tools::default_version(layout)) {}
+    : layout_(layout), version_(version != 0 ? version : demo::default_version(layout)) {}
 
-std::uint64_t FilePair::add(tools::RecordSpec spec, float expected) {
+std::uint64_t FilePair::add(demo::RecordSpec spec, float expected) {
     spec.version = version_;
     spec.seed = static_cast<std::uint8_t>(count_++);
     const std::uint64_t offset = input_.size();
-    tools::append_record(input_, layout_, spec);
+    demo::append_record(input_, layout_, spec);
     spec.dose = expected;
-    tools::append_record(expected_, layout_, spec);
+    demo::append_record(expected_, layout_, spec);
     return offset;
 }
 

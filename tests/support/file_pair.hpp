@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "binfile/record_layout.hpp"
+#include "demo/record_builder.hpp"
 #include "tests/support/files.hpp"
-#include "tools/record_builder.hpp"
 
 namespace kalvenor::test {
 
@@ -17,10 +17,10 @@ class FilePair {
     explicit FilePair(BinRecordLayout layout, std::uint16_t version = 0);
 
     // Appends a record that the correction leaves as it is; returns its offset.
-    std::uint64_t add(tools::RecordSpec spec) { return add(spec, spec.dose); }
+    std::uint64_t add(demo::RecordSpec spec) { return add(spec, spec.dose); }
 
     // Appends a record whose DoseField the correction should turn into `expected`.
-    std::uint64_t add(tools::RecordSpec spec, float expected);
+    std::uint64_t add(demo::RecordSpec spec, float expected);
 
     // Appends bytes to both files, e.g. a record cut short.
     void add_bytes(const Bytes& bytes);

@@ -6,11 +6,11 @@
 #include <set>
 #include <vector>
 
+#include "binfile/byte_sink.hpp"
 #include "binfile/record_header.hpp"
-#include "tools/byte_sink.hpp"
-#include "tools/demo_binfile.hpp"
+#include "demo/demo_binfile.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 namespace {
 
 struct Record {
@@ -164,4 +164,4 @@ TEST(LargeBinfile, EndsWithTheDiscRunThatReachesTheSize) {
 }
 
 }  // namespace
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

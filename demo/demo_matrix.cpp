@@ -1,11 +1,11 @@
-#include "tools/demo_matrix.hpp"
+#include "demo/demo_matrix.hpp"
 
 #include <cmath>
 
 #include "runtime/number_text.hpp"
 #include "runtime/utf8.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 namespace {
 constexpr int kCells = 119;
@@ -53,4 +53,4 @@ std::string demo_matrix_text(char32_t decimal_separator) {
     return text;
 }
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

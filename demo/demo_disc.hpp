@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 // Hole pitch in coordinate units (micrometres): the corner holes 1 and 10 lie nine
 // pitches apart, 5400 units, which the matrix maps onto 63.78 cells.
@@ -40,4 +40,4 @@ DiscPlacement demo_placement(std::int32_t position, std::int32_t run, std::int32
 // camera finds it; `seed` chooses the jitter.
 std::array<GrainCoord, 100> grain_coordinates(const DiscPlacement& placement, std::uint64_t seed);
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

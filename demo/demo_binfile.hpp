@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "binfile/byte_sink.hpp"
 #include "binfile/record_layout.hpp"
-#include "tools/byte_sink.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 enum class DiscMeasurement : std::uint8_t {
     WholeDiscTl,               // one whole-disc (grain 0) glow curve
@@ -42,4 +42,4 @@ void write_demo_binfile(ByteSink& out, std::uint16_t version, bool regions = fal
 // bytes are written; the file ends where a disc run ends.
 void write_large_binfile(ByteSink& out, std::uint64_t size);
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

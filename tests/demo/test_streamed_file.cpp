@@ -10,10 +10,10 @@
 #include <string>
 
 #include "cli/interrupt_guard.hpp"
-#include "tools/byte_size.hpp"
-#include "tools/streamed_file.hpp"
+#include "demo/byte_size.hpp"
+#include "demo/streamed_file.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ class StreamedFileTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
     static void write(ByteSink& sink, const std::string& text) {
-        sink.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        sink.write(text.data(), text.size());
     }
     std::size_t entries() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
@@ -140,4 +140,4 @@ TEST(ByteSize, ReadsNumbersWithBinaryUnits) {
 }
 
 }  // namespace
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

@@ -1,8 +1,8 @@
-#include "tools/record_builder.hpp"
+#include "demo/record_builder.hpp"
 
 #include "runtime/bit_cast.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::uint16_t default_version(BinRecordLayout layout) {
     return with_layout(layout, [](auto l) { return kNewest[static_cast<std::size_t>(l.value)]; });
 }
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

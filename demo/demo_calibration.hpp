@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "binfile/byte_sink.hpp"
 #include "binfile/disc_geometry.hpp"
-#include "tools/byte_sink.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 enum class FieldKind : std::uint8_t { Uniform, Linear, Radial, Quadratic, Bump };
 
@@ -52,4 +52,4 @@ struct CalibrationDemoOptions {
 // when the scatter is 0).
 std::string write_calibration_demo(ByteSink& binfile, const CalibrationDemoOptions& options);
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "binfile/atomic_output.hpp"
-#include "tools/byte_sink.hpp"
+#include "binfile/byte_sink.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 class StreamedFile : public ByteSink {
   public:
@@ -22,8 +22,8 @@ class StreamedFile : public ByteSink {
 
     // Buffers the bytes. Each time the buffer is handed to the file, an interrupt
     // noted by a live cli::InterruptGuard ends the writing with cli::Interrupted.
-    void write(std::span<const std::uint8_t> bytes) override;
-    std::uint64_t written() const override { return written_; }
+    void write(const void* data, std::size_t n) override;
+    std::uint64_t written() const { return written_; }
 
     // Writes what is buffered and renames the file onto the path.
     void commit();
@@ -37,4 +37,4 @@ class StreamedFile : public ByteSink {
     std::uint64_t written_ = 0;
 };
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

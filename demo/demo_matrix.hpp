@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 // The factor of cell (row, column), both 0-118, before it is written as text.
 // Row 0 lies at the largest y, column 0 at the smallest x. Between 0.85 and 1.15.
@@ -18,4 +18,4 @@ double demo_matrix_factor(int row, int column);
 // does not take it for the system's 8-bit code page.
 std::string demo_matrix_text(char32_t decimal_separator);
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

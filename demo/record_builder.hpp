@@ -9,7 +9,7 @@
 
 #include "binfile/record_layout.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 struct RecordSpec {
     std::uint16_t version = 8;  // written into bytes 0-1 of every record
@@ -57,4 +57,4 @@ void append_region_record(std::vector<std::uint8_t>& file, const RegionSpec& spe
 // The version number a layout is written with by default (4, 7 or 8).
 std::uint16_t default_version(BinRecordLayout layout);
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

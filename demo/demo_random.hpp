@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 // One step of SplitMix64: a good 64-bit mix of any integer.
 constexpr std::uint64_t mix64(std::uint64_t x) {
@@ -47,4 +47,4 @@ constexpr std::uint64_t seed_of(std::uint64_t a, std::uint64_t b = 0, std::uint6
     return mix64(mix64(mix64(mix64(a) ^ b) ^ c) ^ d);
 }
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

@@ -1,16 +1,16 @@
-#include "tools/demo_calibration.hpp"
+#include "demo/demo_calibration.hpp"
 
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "binfile/record_layout.hpp"
+#include "demo/demo_disc.hpp"
+#include "demo/demo_random.hpp"
+#include "demo/record_builder.hpp"
 #include "runtime/number_text.hpp"
-#include "tools/demo_disc.hpp"
-#include "tools/demo_random.hpp"
-#include "tools/record_builder.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 namespace {
 
@@ -116,8 +116,9 @@ std::string write_calibration_demo(ByteSink& binfile, const CalibrationDemoOptio
                             .point_count = kPoints,
                             .data_bytes = 0,
                             .seed = static_cast<std::uint8_t>(g)};
-            binfile.write(build_record(*layout, spec));
-            binfile.write(data);
+            const std::vector<std::uint8_t> header = build_record(*layout, spec);
+            binfile.write(header.data(), header.size());
+            binfile.write(data.data(), data.size());
             const double rate = field_rate(options.field, cell_place(geometry, scale, c.x, c.y));
             const double de = options.given_dose / rate * (1.0 + options.scatter * random.normal());
             doses += std::to_string(position) + "," + std::to_string(g) + "," + shortest_text(de);
@@ -128,4 +129,4 @@ std::string write_calibration_demo(ByteSink& binfile, const CalibrationDemoOptio
     return doses;
 }
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

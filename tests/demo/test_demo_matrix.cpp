@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "demo/demo_matrix.hpp"
 #include "matrix/matrix_reader.hpp"
-#include "tools/demo_matrix.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 namespace {
 
 TEST(DemoMatrix, ReadsAsASmoothFieldAroundOne) {
@@ -38,4 +38,4 @@ TEST(DemoMatrix, OtherDecimalSeparatorsReadAlike) {
 }
 
 }  // namespace
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

@@ -1,10 +1,10 @@
-#include "tools/byte_size.hpp"
+#include "demo/byte_size.hpp"
 
 #include <cctype>
 #include <charconv>
 #include <string>
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 std::optional<std::uint64_t> parse_byte_size(std::string_view text) {
     std::uint64_t value = 0;
@@ -28,4 +28,4 @@ std::optional<std::uint64_t> parse_byte_size(std::string_view text) {
     return value << shift;
 }
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

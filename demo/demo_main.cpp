@@ -8,22 +8,22 @@
 
 #include "cli/interrupt_guard.hpp"
 #include "cli/program_arguments.hpp"
+#include "demo/byte_size.hpp"
+#include "demo/demo_binfile.hpp"
+#include "demo/demo_calibration.hpp"
+#include "demo/demo_matrix.hpp"
+#include "demo/streamed_file.hpp"
 #include "runtime/decimal_separator.hpp"
 #include "runtime/path_text.hpp"
 #include "runtime/utf8.hpp"
-#include "tools/byte_size.hpp"
-#include "tools/demo_binfile.hpp"
-#include "tools/demo_calibration.hpp"
-#include "tools/demo_matrix.hpp"
-#include "tools/streamed_file.hpp"
 
 namespace {
 
-using namespace kalvenor::tools;
+using namespace kalvenor::demo;
 
 void write_text(const std::string& path, const std::string& text) {
     StreamedFile out(kalvenor::text_path(path));
-    out.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    out.write(text.data(), text.size());
     out.commit();
 }
 
@@ -160,7 +160,7 @@ int main(int raw_argc, char** raw_argv) {
             StreamedFile out(kalvenor::text_path(calibration_path));
             const std::string doses = write_calibration_demo(out, calibration_options);
             StreamedFile table(kalvenor::text_path(calibration_doses_path));
-            table.write({reinterpret_cast<const std::uint8_t*>(doses.data()), doses.size()});
+            table.write(doses.data(), doses.size());
             out.commit();
             table.commit();
         } else if (large->parsed()) {

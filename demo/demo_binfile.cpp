@@ -1,17 +1,18 @@
-#include "tools/demo_binfile.hpp"
+#include "demo/demo_binfile.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "tools/demo_disc.hpp"
-#include "tools/demo_random.hpp"
-#include "tools/record_builder.hpp"
+#include "demo/demo_disc.hpp"
+#include "demo/demo_random.hpp"
+#include "demo/record_builder.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 namespace {
 
@@ -71,14 +72,30 @@ void write_record(ByteSink& out, BinRecordLayout layout, RecordSpec spec,
                   const std::vector<std::uint8_t>& data) {
     spec.point_count = static_cast<std::int32_t>(data.size() / 4);
     spec.data_bytes = 0;  // the builder writes the header; the curve follows
-    out.write(build_record(layout, spec));
-    out.write(data);
+    const std::vector<std::uint8_t> header = build_record(layout, spec);
+    out.write(header.data(), header.size());
+    out.write(data.data(), data.size());
 }
 
 std::uint64_t seed_for(const DiscRun& d, std::int32_t grain) {
     return seed_of(static_cast<std::uint32_t>(d.position), static_cast<std::uint32_t>(d.run),
                    static_cast<std::uint32_t>(d.set), static_cast<std::uint32_t>(grain));
 }
+
+// Passes bytes on and counts them, so that a writer can stop at a size.
+class CountingSink final : public ByteSink {
+  public:
+    explicit CountingSink(ByteSink& to) : to_(to) {}
+    void write(const void* data, std::size_t n) override {
+        to_.write(data, n);
+        written_ += n;
+    }
+    std::uint64_t written() const { return written_; }
+
+  private:
+    ByteSink& to_;
+    std::uint64_t written_ = 0;
+};
 
 }  // namespace
 
@@ -127,7 +144,7 @@ void write_demo_binfile(ByteSink& out, std::uint16_t version, bool regions) {
              .regions = 1 + n % 3,
              .record_length = n % 2 == 1 ? std::optional<std::int64_t>{0} : std::nullopt,
              .seed = static_cast<std::uint8_t>(n)});
-        out.write(r);
+        out.write(r.data(), r.size());
     };
     using enum DiscMeasurement;
     struct RunPlan {
@@ -157,7 +174,8 @@ void write_demo_binfile(ByteSink& out, std::uint16_t version, bool regions) {
     region();
 }
 
-void write_large_binfile(ByteSink& out, std::uint64_t size) {
+void write_large_binfile(ByteSink& sink, std::uint64_t size) {
+    CountingSink out(sink);
     constexpr std::int32_t kRunsPerSet = 200;
     constexpr std::array<float, 6> kDoses{0.0f, 10.0f, 20.0f, 40.0f, 0.0f, 10.0f};
     for (std::uint64_t k = 0; out.written() < size; ++k) {
@@ -174,4 +192,4 @@ void write_large_binfile(ByteSink& out, std::uint64_t size) {
     }
 }
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

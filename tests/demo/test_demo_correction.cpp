@@ -7,12 +7,12 @@
 #include <string>
 
 #include "binfile/correction_pass.hpp"
+#include "demo/demo_binfile.hpp"
+#include "demo/demo_matrix.hpp"
+#include "demo/streamed_file.hpp"
 #include "matrix/matrix_reader.hpp"
-#include "tools/demo_binfile.hpp"
-#include "tools/demo_matrix.hpp"
-#include "tools/streamed_file.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,7 +33,7 @@ TEST(DemoCorrection, DemoFilesCorrectWithAFullStatisticsReport) {
     {
         StreamedFile matrix(dir / "demo_matrix.csv");
         const std::string text = demo_matrix_text(U'.');
-        matrix.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        matrix.write(text.data(), text.size());
         matrix.commit();
     }
     const CorrectionMatrix matrix = read_correction_matrix(dir / "demo_matrix.csv", U'.');
@@ -63,4 +63,4 @@ TEST(DemoCorrection, DemoFilesCorrectWithAFullStatisticsReport) {
 }
 
 }  // namespace
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo

@@ -1,11 +1,11 @@
-#include "tools/demo_disc.hpp"
+#include "demo/demo_disc.hpp"
 
 #include <cmath>
 #include <numbers>
 
-#include "tools/demo_random.hpp"
+#include "demo/demo_random.hpp"
 
-namespace kalvenor::tools {
+namespace kalvenor::demo {
 
 DiscPlacement demo_placement(std::int32_t position, std::int32_t run, std::int32_t set) {
     const auto p = static_cast<std::uint64_t>(static_cast<std::uint32_t>(position));
@@ -40,4 +40,4 @@ std::array<GrainCoord, 100> grain_coordinates(const DiscPlacement& placement, st
     return grains;
 }
 
-}  // namespace kalvenor::tools
+}  // namespace kalvenor::demo
