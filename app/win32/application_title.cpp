@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/title_rule.hpp"
+#include "app/window/title_rule.hpp"
 #include "runtime/wide_text.hpp"
 
 namespace kalvenor::app::win32 {

@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-#include "app/form_layout.hpp"
 #include "app/win32/application_title.hpp"
 #include "app/win32/win32_texts.hpp"
-#include "app/window_commands.hpp"
-#include "app/window_texts.hpp"
+#include "app/window/form_layout.hpp"
+#include "app/window/window_commands.hpp"
+#include "app/window/window_texts.hpp"
 #include "runtime/wide_text.hpp"
 
 namespace kalvenor::app::win32 {

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "app/file_open_dialog.hpp"
 #include "app/win32/window_log.hpp"
-#include "app/window_services.hpp"
+#include "app/window/file_open_dialog.hpp"
+#include "app/window/window_services.hpp"
 #include "matrix/correction_matrix.hpp"
 
 namespace kalvenor::app::win32 {

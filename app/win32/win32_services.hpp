@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "app/win32/window_log.hpp"
-#include "app/window_services.hpp"
+#include "app/window/window_services.hpp"
 
 namespace kalvenor::app::win32 {
 

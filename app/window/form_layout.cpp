@@ -1,4 +1,4 @@
-#include "app/form_layout.hpp"
+#include "app/window/form_layout.hpp"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "app/window_commands.hpp"
+#include "app/window/window_commands.hpp"
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "app/command_runner.hpp"
-#include "app/window_texts.hpp"
+#include "app/window/command_runner.hpp"
+#include "app/window/window_texts.hpp"
 #include "binfile/corrected_copy_name.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/pass_messages.hpp"

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/window_services.hpp"
+#include "app/window/window_services.hpp"
 
 class QFileDialog;
 

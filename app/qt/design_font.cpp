@@ -1,9 +1,9 @@
-#include "app/design_font.hpp"
+#include "app/qt/design_font.hpp"
 
 #include <QFile>
 #include <QFontDatabase>
 
-#include "app/form_layout.hpp"
+#include "app/window/form_layout.hpp"
 
 namespace kalvenor::app {
 

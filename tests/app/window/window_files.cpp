@@ -1,18 +1,18 @@
-#include "test_files.hpp"
+#include "tests/app/window/window_files.hpp"
 
-#include <QFile>
+#include <cstring>
 
 #include "demo/record_builder.hpp"
 #include "matrix/correction_matrix.hpp"
 
 namespace kalvenor::test {
 
-QByteArray matrix_file_text(const MatrixUnits& units) {
-    QByteArray text = "Correction matrix\r\nsource,test\r\n\r\n\r\n\r\ncolumns,119\r\n";
+std::string matrix_file_text(const MatrixUnits& units) {
+    std::string text = "Correction matrix\r\nsource,test\r\n\r\n\r\n\r\ncolumns,119\r\n";
     for (int r = 0; r < kMatrixSize; ++r) {
-        text += "row " + QByteArray::number(r) + ",";
+        text += "row " + std::to_string(r) + ",";
         for (int c = 0; c < kMatrixSize; ++c)
-            text += QByteArray::number(units(r, c)) + "E-5,";
+            text += std::to_string(units(r, c)) + "E-5,";
         text += "\r\n";
     }
     return text;
@@ -23,22 +23,12 @@ double matrix_cell(const MatrixUnits& units, int row, int column) {
     return static_cast<double>(units(row, column)) / 100000.0;
 }
 
-void write_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
+std::int64_t rising(int row, int column) {
+    return 100000 + 100 * row + column;
 }
 
-void write_file(const QString& path, const std::vector<std::uint8_t>& bytes) {
-    write_file(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                static_cast<qsizetype>(bytes.size())));
-}
-
-QByteArray read_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+std::int64_t falling(int row, int column) {
+    return 200000 - 100 * row - column;
 }
 
 std::size_t append_disc(std::vector<std::uint8_t>& file, BinRecordLayout layout,
@@ -64,6 +54,14 @@ std::size_t append_disc(std::vector<std::uint8_t>& file, BinRecordLayout layout,
     if (disc.with_grain_91) add(91, c - 200, c - 200);
     add(100, c + 200 + disc.turn, c - 200);
     return add(45, c, c);
+}
+
+float dose_at(const std::vector<std::uint8_t>& file, std::size_t record_offset,
+              BinRecordLayout layout) {
+    float dose = 0;
+    const std::size_t at = record_offset + layout_spec(layout).dose.offset;
+    if (at + sizeof dose <= file.size()) std::memcpy(&dose, file.data() + at, sizeof dose);
+    return dose;
 }
 
 }  // namespace kalvenor::test

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "app/design_font.hpp"
-#include "app/main_form.hpp"
-#include "app/qt_window_services.hpp"
+#include "app/qt/design_font.hpp"
+#include "app/qt/main_form.hpp"
+#include "app/qt/qt_window_services.hpp"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

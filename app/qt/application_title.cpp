@@ -1,9 +1,9 @@
-#include "app/application_title.hpp"
+#include "app/qt/application_title.hpp"
 
 #include <QFileInfo>
 
-#include "app/qt_text.hpp"
-#include "app/title_rule.hpp"
+#include "app/qt/qt_text.hpp"
+#include "app/window/title_rule.hpp"
 
 namespace kalvenor::app {
 

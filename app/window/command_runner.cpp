@@ -1,4 +1,4 @@
-#include "app/command_runner.hpp"
+#include "app/window/command_runner.hpp"
 
 #include <exception>
 

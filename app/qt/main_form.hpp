@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/file_open_dialog.hpp"
-#include "app/window_services.hpp"
+#include "app/window/file_open_dialog.hpp"
+#include "app/window/window_services.hpp"
 #include "matrix/correction_matrix.hpp"
 
 class QLabel;

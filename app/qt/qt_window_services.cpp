@@ -1,11 +1,11 @@
-#include "app/qt_window_services.hpp"
+#include "app/qt/qt_window_services.hpp"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "app/qt_text.hpp"
+#include "app/qt/qt_text.hpp"
 
 namespace kalvenor::app {
 

@@ -1,4 +1,4 @@
-#include "app/main_form.hpp"
+#include "app/qt/main_form.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,12 +8,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/application_title.hpp"
-#include "app/form_layout.hpp"
-#include "app/push_button.hpp"
-#include "app/qt_text.hpp"
-#include "app/window_commands.hpp"
-#include "app/window_texts.hpp"
+#include "app/qt/application_title.hpp"
+#include "app/qt/push_button.hpp"
+#include "app/qt/qt_text.hpp"
+#include "app/window/form_layout.hpp"
+#include "app/window/window_commands.hpp"
+#include "app/window/window_texts.hpp"
 
 namespace kalvenor::app {
 

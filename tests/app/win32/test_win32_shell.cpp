@@ -1,6 +1,6 @@
 // The Windows shell's own pieces that the driven test cannot reach with typed input:
-// text beyond ASCII at the UTF-16 boundary, the title rule with the system's lower
-// case, and the test log's escaping.
+// text beyond ASCII at the UTF-16 boundary, the program's title from its path with
+// the system's lower case, and the test log's escaping.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -29,13 +29,13 @@ TEST(WideText, NamesBeyondAsciiRoundTrip) {
               L"a\uFFFDb");
 }
 
-TEST(ApplicationTitle, RuleWithTheSystemsLowerCase) {
+// The rule itself is the toolkit-free suite's; here the shell's file name from a
+// path with either slash, and the system's lower case beyond ASCII.
+TEST(ApplicationTitle, FromTheProgramPathWithTheSystemsLowerCase) {
     const struct {
         const wchar_t* path;
         const char* title;
     } cases[] = {
-        {L"C:\\Program Files\\Kalvenor\\kalvenor.exe", "kalvenor"},
-        {L"C:\\Tools\\KALVENOR.EXE", "Kalvenor"},
         {L"D:\\a.b\\Kal.Venor.exe", "Kal"},
         {L"D:/x/Tool", "Tool"},
         {L"E:\\\u00C4\u00D6\u00DC.exe", "\xC3\x84\xC3\xB6\xC3\xBC"},  // "ÄÖÜ" gives "Äöü"

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/file_filter.hpp"
+#include "app/window/file_filter.hpp"
 
 namespace kalvenor::app::text {
 

@@ -1,4 +1,4 @@
-#include "app/file_open_dialog.hpp"
+#include "app/window/file_open_dialog.hpp"
 
 #include <utility>
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/file_open_dialog.hpp"
-#include "app/window_services.hpp"
+#include "app/window/file_open_dialog.hpp"
+#include "app/window/window_services.hpp"
 #include "matrix/correction_matrix.hpp"
 
 namespace kalvenor::app {

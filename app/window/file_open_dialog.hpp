@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window_services.hpp"
+#include "app/window/window_services.hpp"
 
 namespace kalvenor::app {
 

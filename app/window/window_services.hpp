@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/file_filter.hpp"
+#include "app/window/file_filter.hpp"
 
 namespace kalvenor::app {
 

@@ -1,4 +1,4 @@
-#include "app/push_button.hpp"
+#include "app/qt/push_button.hpp"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "app/title_rule.hpp"
+#include "app/window/title_rule.hpp"
 
 namespace kalvenor::app {
 

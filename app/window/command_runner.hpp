@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/window_services.hpp"
+#include "app/window/window_services.hpp"
 
 namespace kalvenor::app {
 
