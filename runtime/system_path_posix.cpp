@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <locale>
+#include <optional>
 #include <string>
 
 #include "runtime/system_path.hpp"
@@ -10,6 +12,7 @@
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #endif
 
@@ -34,11 +37,53 @@ constexpr long kNtfs = 0x5346544e;
 constexpr long kNtfs3 = 0x7366746e;
 constexpr long kSmb = 0xFF534D42;
 constexpr long kSmb2 = 0xFE534D42;
+// A file system in a program of its own (exFAT or NTFS through FUSE, a remote folder):
+// the magic number tells nothing of how it takes names.
+constexpr long kFuse = 0x65735546;
+// How many of the folder's names a probe looks up in the other case at most.
+constexpr int kProbedNames = 16;
 
 // The magic number of the file system `folder` is on; 0 when unknown.
 long file_system_of(const fs::path& folder) {
     struct statfs info {};
     return ::statfs(folder.c_str(), &info) == 0 ? static_cast<long>(info.f_type) : 0;
+}
+
+// The name with the case of its ASCII letters turned round.
+std::string other_case(const std::string& name) {
+    std::string turned = name;
+    for (char& c : turned) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return turned;
+}
+
+// Whether the folder's file system folds case, as it shows by the names already in
+// the folder: a name looked up in the other case leads to a file, or to none. (Which
+// file is not asked: FUSE may number one file anew for each name it is looked up by;
+// two files whose names differ only in case, rare where names are typed on Windows,
+// make names that differ only in case count as one, which refuses rather than loses.)
+// Empty when no name there has a letter to turn (the inputs of a call are there, so
+// this is rare).
+std::optional<bool> folds_case_as_seen(const fs::path& folder) {
+    std::error_code error;
+    int probed = 0;
+    for (auto it = fs::directory_iterator(folder, error);
+         !error && it != fs::directory_iterator() && probed < kProbedNames; it.increment(error)) {
+        const std::string name = it->path().filename().native();
+        const std::string turned = other_case(name);
+        if (turned == name) continue;
+        ++probed;
+        struct stat as_turned {};
+        if (::lstat((folder / turned).c_str(), &as_turned) == 0) return true;
+        std::error_code gone;
+        if (errno == ENOENT && fs::exists(fs::symlink_status(folder / name, gone))) return false;
+    }
+    return std::nullopt;
 }
 #endif
 
@@ -52,6 +97,11 @@ Folding folding_of(const fs::path& folder) {
         case kSmb:
         case kSmb2:
             return Folding::kCaseAndTrailingDots;
+        case kFuse:
+            // exFAT and NTFS through FUSE fold case but keep a name's trailing dots.
+            // Where the folder cannot tell, names that differ only in case count as
+            // one: a call refused for nothing is better than a file written twice.
+            return folds_case_as_seen(folder).value_or(true) ? Folding::kCase : Folding::kNone;
         default:
             break;
     }

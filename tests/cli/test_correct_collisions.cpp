@@ -159,7 +159,8 @@ TEST(CallCollisions, LinksLeadingToAnInput) {
 
 // A folder that folds case, on a file system mounted for the test (which needs root
 // and a kernel that has one): a tmpfs or an ext4 image with a casefold folder, else
-// a FAT image. `path()` is empty when none could be mounted here.
+// a FAT image, else an exFAT image through FUSE (exfat-fuse, where the kernel has
+// neither FAT nor casefold but FUSE). `path()` is empty when none could be mounted here.
 class CaseFoldingFolder {
   public:
     CaseFoldingFolder() {
@@ -175,9 +176,12 @@ class CaseFoldingFolder {
             {"rm -f '" + image + "' && truncate -s 32M '" + image + "' && mkfs.vfat '" + image +
                  "' && mount -o loop '" + image + "' '" + at + "'",
              ""},
+            {"rm -f '" + image + "' && truncate -s 32M '" + image + "' && mkfs.exfat '" + image +
+                 "' && mount -o loop -t exfat-fuse '" + image + "' '" + at + "'",
+             ""},
         };
         for (const auto& [mount, folder] : ways) {
-            if (std::system((mount + quiet).c_str()) != 0) continue;
+            if (std::system(("(" + mount + ")" + quiet).c_str()) != 0) continue;
             mounted_ = true;
             fs::path candidate = mount_point_.path() / folder;
             if (!folder.empty()) {
