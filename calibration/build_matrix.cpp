@@ -147,6 +147,7 @@ BuildMatrixResult build_matrix(const std::vector<CalibrationGrain>& grains,
     }
 
     double spread = 0;
+    double loo_spread = 0;
     for (int h = 0; h < kHoles; ++h) {
         HoleResult& out = result.holes[static_cast<std::size_t>(h)];
         out.hole = h + 1;
@@ -161,8 +162,11 @@ BuildMatrixResult build_matrix(const std::vector<CalibrationGrain>& grains,
         out.loo_residual = fit.loo_residuals[i] / mean_rate;
         const double z = fit.residuals[i] / points[i].standard_error;
         spread += z * z;
+        const double loo_z = fit.loo_residuals[i] / fit.loo_standard_errors[i];
+        loo_spread += loo_z * loo_z;
     }
     result.fit_spread = std::sqrt(spread / static_cast<double>(points.size()));
+    result.loo_spread = std::sqrt(loo_spread / static_cast<double>(points.size()));
 
     if (options.gamma_dose) {
         // A hole's rate is gamma dose / De; the relative rates are 1 / De over rate_scale.

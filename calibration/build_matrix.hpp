@@ -68,6 +68,10 @@ struct BuildMatrixResult {
     // Root mean square of the holes' residuals over their standard errors: near 1
     // when the surface follows the holes as closely as the grains' scatter allows.
     double fit_spread = 0;
+    // Root mean square of the holes' leave-one-out residuals over the uncertainty
+    // the fit states for them: near 1 when the stated uncertainties are honest, well
+    // above when the surface or the holes' errors claim more than the data holds.
+    double loo_spread = 0;
     Normalisation normalisation;
     // Mean rate over the circle over the mean rate over the 100 holes (circle only).
     std::optional<double> circle_to_holes_ratio;

@@ -127,6 +127,8 @@ std::string build_summary_text(const BuildMatrixResult& r, const BuildInputs& in
          " times the holes' standard errors (1 is as close as the grains' scatter allows); "
          "grains' scatter " +
          percent(r.grain_scatter) + " of the rate per grain\n";
+    s += "Leave-one-out residuals: root mean square " + fixed_text(r.loo_spread, 2) +
+         " times their stated uncertainty (near 1 when the stated uncertainties are honest)\n";
     s += "Normalisation: " + normalisation_text(r.normalisation) + "\n";
     if (r.circle_to_holes_ratio) {
         s += "Mean dose rate over the circle / over the 100 holes: " +

@@ -123,6 +123,7 @@ void finish_trial(Trial& t, const std::vector<FitPoint>& points, const VectorXd&
     t.press = 0;
     t.fit.residuals.clear();
     t.fit.loo_residuals.clear();
+    t.fit.loo_standard_errors.clear();
     for (Index i = 0; i < n; ++i) {
         const FitPoint& p = points[static_cast<std::size_t>(i)];
         const double e = p.value - t.fitted(i);
@@ -131,6 +132,7 @@ void finish_trial(Trial& t, const std::vector<FitPoint>& points, const VectorXd&
         t.fit.chi_square += z * z;
         t.fit.residuals.push_back(e);
         t.fit.loo_residuals.push_back(e / (1.0 - h));
+        t.fit.loo_standard_errors.push_back(p.standard_error / std::sqrt(1.0 - h));
         if (t.leverage(i) > kMaxLeverage) {
             t.press = std::numeric_limits<double>::infinity();
         } else if (std::isfinite(t.press)) {

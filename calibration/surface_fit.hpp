@@ -50,6 +50,10 @@ struct SurfaceFit {
     // Per point: residual (value - fitted) and leave-one-out residual.
     std::vector<double> residuals;
     std::vector<double> loo_residuals;
+    // Per point: the standard uncertainty the fit states for its leave-one-out
+    // residual, the point's standard error over sqrt(1 - leverage) (the point's own
+    // error and that of the surface predicted without it).
+    std::vector<double> loo_standard_errors;
 };
 
 std::size_t term_count(int degree);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 #include "calibration/build_matrix.hpp"
@@ -105,6 +106,7 @@ TEST(BuildMatrix, NoisyFieldsWithHonestUncertainties) {
         {.kind = FieldKind::Quadratic, .amount = 0.15},
     };
     double z_squares = 0;
+    double loo_squares = 0;
     int runs = 0;
     for (const CalibrationField& field : fields) {
         for (const std::uint64_t seed : {1u, 2u, 3u}) {
@@ -118,12 +120,23 @@ TEST(BuildMatrix, NoisyFieldsWithHonestUncertainties) {
                 << static_cast<int>(field.kind) << " seed " << seed;
             EXPECT_LT(cmp.rms_z, 3.0) << static_cast<int>(field.kind) << " seed " << seed;
             z_squares += cmp.rms_z * cmp.rms_z;
+            loo_squares += r.loo_spread * r.loo_spread;
             ++runs;
+            // What a reader of the log wants to see: how honest each build was.
+            std::cout << "field " << static_cast<int>(field.kind) << " seed " << seed
+                      << ": RMS (built - true) / stated uncertainty " << cmp.rms_z
+                      << ", RMS leave-one-out residual / its uncertainty " << r.loo_spread
+                      << ", RMS relative error " << cmp.rms_relative << '\n';
         }
     }
     const double rms_z = std::sqrt(z_squares / runs);
     EXPECT_GT(rms_z, 0.4);
     EXPECT_LT(rms_z, 1.6);
+    // The holes' own errors are honest here (the scatter is known), so the
+    // leave-one-out check the summary prints must come out near 1.
+    const double rms_loo = std::sqrt(loo_squares / runs);
+    EXPECT_GT(rms_loo, 0.7);
+    EXPECT_LT(rms_loo, 1.4);
 }
 
 // Holes without grains are left out of the fit, not read as zero.
