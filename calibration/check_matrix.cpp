@@ -327,6 +327,10 @@ std::string grain_table_text(const CheckResult& r) {
     return text;
 }
 
+std::string check_output_text(const CheckResult& r) {
+    return "Grains: " + grain_table_text(r) + check_report_text(r);
+}
+
 std::string check_report_text(const CheckResult& r) {
     std::string s = "Holes: hole,grains_used,grains_set_aside,mean_corrected_rate,standard_error\n";
     for (int h = 0; h < kHoles; ++h) {

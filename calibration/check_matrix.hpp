@@ -89,6 +89,9 @@ CheckResult check_matrix(const CorrectionMatrix& matrix,
 std::string check_report_text(const CheckResult& result);
 std::string verdict_text(const CheckResult& result);
 
+// What check-matrix prints: the per-grain table, then the report.
+std::string check_output_text(const CheckResult& result);
+
 // The per-grain table as CSV: line,position,grain,de,factor,de_times_factor.
 std::string grain_table_text(const CheckResult& result);
 

@@ -40,8 +40,7 @@ int run_check_matrix(const CheckMatrixOptions& options) {
         print_failure(options.doses, e);
         return 1;
     }
-    std::cout << "Grains: " << calibration::grain_table_text(result)
-              << calibration::check_report_text(result);
+    std::cout << calibration::check_output_text(result);
     if (!flush_stdout_or_report()) return 1;
     return result.significant ? kStructureLeft : 0;
 }
