@@ -38,10 +38,25 @@
     const SEPARATOR = 1;
     const MATRIX = 2;
     const BYTES = 3;
+    const CALIBRATION = 4;
+    const CALIBRATION_NAME = 5;
+    const DOSES = 6;
+    const DOSES_NAME = 7;
+    const OUTPUT_NAME = 8;
+    const DEFAULT_OUTPUT_NAME = "matrix.csv";
+    const DEFAULT_HOLE_PITCH_MM = 0.6;
 
     const MESSAGES = {
         busy: "The core is running another call: readMatrix() and correct() cannot be " +
               "called from inside a function of a call that has not returned",
+        calibrationOptions: (call) => call + "() takes one object of options",
+        calibrationBytes: (which) => "The " + which + " must be given as bytes: a Uint8Array, " +
+                                     "another typed array, a DataView or an ArrayBuffer",
+        calibrationName: (which) => "The " + which + " must be a string when it is given",
+        gammaDose: "The gamma dose must be { gray, uncertainty }: a positive number of Gy and " +
+                   "a standard uncertainty of 0 or more",
+        circle: "circleMm must be null (the 100 holes) or a positive diameter in mm",
+        holePitch: "holePitchMm must be a positive number of mm",
         options: "correct() takes one object of options",
         optionsUnreadable: "The options could not be read: ",
         name: "The file's name must be a string",
@@ -514,6 +529,138 @@
             return correction(options, true);
         }
 
+        // The inputs both calibration calls share, read once, or why they cannot be
+        // used.
+        function calibrationInputs(options, call) {
+            if (options === null || typeof options !== "object") {
+                return { refusal: MESSAGES.calibrationOptions(call) };
+            }
+            let o;
+            try {
+                o = {
+                    calibration: options.calibration,
+                    calibrationName: options.calibrationName,
+                    doses: options.doses,
+                    dosesName: options.dosesName,
+                    output: options.output,
+                    gammaDose: options.gammaDose,
+                    circleMm: options.circleMm,
+                    holePitchMm: options.holePitchMm,
+                    matrix: options.matrix,
+                };
+            } catch (e) {
+                return { refusal: MESSAGES.optionsUnreadable + messageOf(e) };
+            }
+            const name = (value, fallback, which) => {
+                if (value === undefined || value === null) return new TextEncoder().encode(fallback);
+                if (typeof value !== "string") throw MESSAGES.calibrationName(which);
+                return new TextEncoder().encode(value);
+            };
+            const inputs = [];
+            try {
+                inputs[CALIBRATION] = asBytes(o.calibration);
+                if (!inputs[CALIBRATION]) throw MESSAGES.calibrationBytes("calibration data file");
+                inputs[DOSES] = asBytes(o.doses);
+                if (!inputs[DOSES]) throw MESSAGES.calibrationBytes("doses table");
+                inputs[CALIBRATION_NAME] = name(o.calibrationName, "calibration.binx", "calibrationName");
+                inputs[DOSES_NAME] = name(o.dosesName, "doses.csv", "dosesName");
+                inputs[OUTPUT_NAME] = name(o.output, DEFAULT_OUTPUT_NAME, "output");
+            } catch (refusal) {
+                return { refusal: messageOf(refusal) };
+            }
+            return { o, inputs };
+        }
+
+        const positive = (v) => typeof v === "number" && v > 0 && Number.isFinite(v);
+
+        // The numbers kalvenor_build_matrix takes: gamma dose and its uncertainty (0
+        // without one), circle diameter (0: the holes), hole pitch; or why not.
+        function buildNumbers(o) {
+            let gray = 0;
+            let uncertainty = 0;
+            if (o.gammaDose !== undefined && o.gammaDose !== null) {
+                let g;
+                try {
+                    g = { gray: o.gammaDose.gray, uncertainty: o.gammaDose.uncertainty };
+                } catch (e) {
+                    return { refusal: MESSAGES.gammaDose };
+                }
+                if (g.uncertainty === undefined || g.uncertainty === null) g.uncertainty = 0;
+                if (!positive(g.gray) || typeof g.uncertainty !== "number" || !(g.uncertainty >= 0) ||
+                    !Number.isFinite(g.uncertainty)) {
+                    return { refusal: MESSAGES.gammaDose };
+                }
+                gray = g.gray;
+                uncertainty = g.uncertainty;
+            }
+            let circle = 0;
+            if (o.circleMm !== undefined && o.circleMm !== null) {
+                if (!positive(o.circleMm)) return { refusal: MESSAGES.circle };
+                circle = o.circleMm;
+            }
+            let pitch = DEFAULT_HOLE_PITCH_MM;
+            if (o.holePitchMm !== undefined && o.holePitchMm !== null) {
+                if (!positive(o.holePitchMm)) return { refusal: MESSAGES.holePitch };
+                pitch = o.holePitchMm;
+            }
+            return { args: [gray, uncertainty, circle, pitch] };
+        }
+
+        // Runs a calibration call and takes its result over; `complete` adds what
+        // arrives beside the JSON text.
+        function calibrationCall(entry, inputs, args, complete) {
+            const call = { heap: () => core };
+            receiver(call);
+            const ran = run(entry, call, inputs, args);
+            if (ran.failure) return Types.calibrationRefused(ran.failure, ran.origin);
+            if (!call.received) {
+                const none = noResult(call);
+                return Types.calibrationRefused(none.error, none.origin);
+            }
+            const result = call.received.data;
+            if (result.errorOrigin === "callback") {
+                // These calls take no functions: only their inputs can have failed.
+                return Types.calibrationRefused(MESSAGES.unanswered, "internal");
+            }
+            if (result.ok) complete(result, call.received.values);
+            return result;
+        }
+
+        function buildMatrix(options) {
+            try {
+                const checked = calibrationInputs(options, "buildMatrix");
+                if (checked.refusal) return Types.calibrationRefused(checked.refusal, "usage");
+                const numbers = buildNumbers(checked.o);
+                if (numbers.refusal) return Types.calibrationRefused(numbers.refusal, "usage");
+                return calibrationCall("_kalvenor_build_matrix", checked.inputs, numbers.args,
+                                       (result, values) => {
+                    result.files = result.files.map((f) => ({ name: f.name, bytes: new TextEncoder().encode(f.text) }));
+                    result.factors = values.slice(0, MATRIX_CELLS);
+                    result.uncertainty = values.slice(MATRIX_CELLS, 2 * MATRIX_CELLS);
+                });
+            } catch (e) {
+                return Types.calibrationRefused(MESSAGES.unexplained + messageOf(e), "internal");
+            }
+        }
+
+        function checkMatrix(options) {
+            try {
+                const checked = calibrationInputs(options, "checkMatrix");
+                if (checked.refusal) return Types.calibrationRefused(checked.refusal, "usage");
+                let matrix;
+                try {
+                    matrix = matrixValues(checked.o.matrix);
+                } catch (e) {
+                    matrix = { why: messageOf(e) };
+                }
+                if (matrix.why) return Types.calibrationRefused(MESSAGES.matrix(matrix.why), "usage");
+                checked.inputs[MATRIX] = new Uint8Array(matrix.values.buffer);
+                return calibrationCall("_kalvenor_check_matrix", checked.inputs, [], () => {});
+            } catch (e) {
+                return Types.calibrationRefused(MESSAGES.unexplained + messageOf(e), "internal");
+            }
+        }
+
         // Bytes the core's memory has grown to: it never shrinks, so this is its peak.
         function heapBytes() {
             return core ? core.HEAPU8.buffer.byteLength : 0;
@@ -530,7 +677,7 @@
             }
         }
 
-        return { readMatrix, correct, startCorrection, heapBytes, warmUp };
+        return { readMatrix, correct, startCorrection, buildMatrix, checkMatrix, heapBytes, warmUp };
     }
 
     const api = { create };

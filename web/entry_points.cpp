@@ -24,6 +24,7 @@
 #include "runtime/run_error.hpp"
 #include "runtime/utf8.hpp"
 #include "web/disc_pictures.hpp"
+#include "web/failure_in_flight.hpp"
 #include "web/js_bridge.hpp"
 #include "web/js_byte_io.hpp"
 #include "web/result_json.hpp"
@@ -32,31 +33,11 @@ namespace kalvenor::web {
 
 namespace {
 
-constexpr std::string_view kOutOfMemory = "Out of memory";
-constexpr std::string_view kUnknownError = "The core failed for a reason it cannot name";
 constexpr std::string_view kSeparatorLead = "The decimal separator ";
 constexpr std::string_view kNoPassWaiting = "No correction waits to be resumed";
 
 // The caller asked the pass to stop, at a progress report.
 struct Cancelled {};
-
-// A failure for the error in flight, which its caller rethrows inside a try block.
-Failure failure_in_flight() {
-    try {
-        throw;
-    } catch (const RunError& e) {
-        return {located_message(e), ErrorOrigin::File, e.hint};
-    } catch (const CallbackFailed&) {
-        // JavaScript puts the message of what the caller's function threw here.
-        return {"", ErrorOrigin::Callback};
-    } catch (const std::bad_alloc&) {
-        return {std::string(kOutOfMemory), ErrorOrigin::Memory};
-    } catch (const std::exception& e) {
-        return {e.what(), ErrorOrigin::Internal};
-    } catch (...) {
-        return {std::string(kUnknownError), ErrorOrigin::Internal};
-    }
-}
 
 // The decimal separator the caller gave, or why it cannot be one.
 std::optional<char32_t> separator_input(Failure& refusal) {

@@ -24,6 +24,13 @@ enum class Input : int {
     Separator = 1,  // the decimal separator, UTF-8
     Matrix = 2,     // 119 x 119 doubles, row after row
     Bytes = 3,      // a matrix file's bytes
+    // Making or checking a matrix: the calibration data file and the doses table,
+    // each with its name (UTF-8), and the name of the matrix file to make.
+    Calibration = 4,
+    CalibrationName = 5,
+    Doses = 6,
+    DosesName = 7,
+    OutputName = 8,
 };
 
 std::size_t input_size(Input slot);

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kWarningPrefix = "warning: ";
 
+}  // namespace
+
 std::string_view origin_name(ErrorOrigin origin) {
     switch (origin) {
         case ErrorOrigin::File:
@@ -28,6 +30,8 @@ std::string_view origin_name(ErrorOrigin origin) {
     }
     return "internal";
 }
+
+namespace {
 
 std::string_view state_name(PassEnding::State state) {
     switch (state) {

@@ -18,6 +18,9 @@ namespace kalvenor::web {
 // the core itself.
 enum class ErrorOrigin { File, Usage, Callback, Memory, Internal };
 
+// "file", "usage", ... as web/types.js names them.
+std::string_view origin_name(ErrorOrigin origin);
+
 struct Failure {
     std::string error;
     ErrorOrigin origin = ErrorOrigin::File;

@@ -56,6 +56,152 @@
 /** @typedef {MatrixRead|MatrixRefused} MatrixResult */
 
 /**
+ * A file build-matrix writes, with the bytes kalvenor-cli writes into it.
+ * @typedef {Object} MadeFile
+ * @property {string} name        MATRIX.csv, MATRIX_uncertainty.csv or MATRIX_holes.csv
+ * @property {Uint8Array} bytes
+ */
+
+/**
+ * One of the 100 holes of a made matrix, as its holes' table lists it. Every number
+ * but the counts is null where the hole holds no grain used.
+ * @typedef {Object} MadeHole
+ * @property {number} hole              1 to 100 (the grain number)
+ * @property {number} used              grains used
+ * @property {number} setAside          grains set aside as outliers
+ * @property {number|null} row          the grains' mean place, in cells
+ * @property {number|null} column
+ * @property {number|null} mean         mean relative dose rate (normalised)
+ * @property {number|null} standardError
+ * @property {number|null} fittedFactor the factor the matrix gives at its place
+ * @property {number|null} residual     mean - fitted
+ * @property {number|null} looResidual  the same, the hole left out of the fit
+ */
+
+/**
+ * The source's mean dose rate over the normalisation area.
+ * @typedef {Object} SourceDoseRate
+ * @property {number} value        Gy per unit of the dose field
+ * @property {number} statistical  standard uncertainty from the fit
+ * @property {number} systematic   standard uncertainty from the gamma dose's
+ */
+
+/**
+ * A matrix made from a calibration measurement.
+ * @typedef {Object} MatrixBuilt
+ * @property {true} ok
+ * @property {string} error             always ""
+ * @property {null} errorOrigin
+ * @property {string} errorHint         always ""
+ * @property {string} errorFile         always ""
+ * @property {MadeFile[]} files         the matrix, its uncertainty and its holes' table
+ * @property {Float64Array} factors     119 * 119 factors, row after row
+ * @property {Float64Array} uncertainty 119 * 119 standard uncertainties, row after row
+ * @property {string} summary           what `kalvenor-cli build-matrix` prints on stdout,
+ *                                      without its last line ("Written: ...")
+ * @property {number} grainsUsed
+ * @property {number} grainsSetAside
+ * @property {number} holesFitted
+ * @property {boolean} weighted         the doses table gives standard errors
+ * @property {number} grainScatter      relative scatter of a grain's rate
+ * @property {string} fit               the surface kept, as the summary words it
+ * @property {number} fitSpread         RMS of the holes' residuals over their standard errors
+ * @property {number} looSpread         RMS of the holes' leave-one-out residuals over
+ *                                      their stated uncertainty
+ * @property {string} normalisation     as the summary words it
+ * @property {number|null} circleToHolesRatio  mean over the circle / over the 100 holes
+ * @property {SourceDoseRate|null} doseRate    with a gamma dose only
+ * @property {MadeHole[]} holes         the 100 holes, hole 1 first
+ */
+
+/**
+ * One of the 100 holes as check-matrix sees it: the mean of its grains' corrected
+ * dose rates relative to the overall mean. Its place and numbers are null where it
+ * holds no grain used.
+ * @typedef {Object} CheckedHole
+ * @property {number} hole
+ * @property {number} used
+ * @property {number} setAside
+ * @property {number|null} row
+ * @property {number|null} column
+ * @property {number|null} mean
+ * @property {number|null} standardError
+ */
+
+/**
+ * A trend left in the hole means, with its two-sided p-value.
+ * @typedef {Object} TrendLeft
+ * @property {number} estimate        relative
+ * @property {number} standardError
+ * @property {number} p
+ */
+
+/**
+ * The chi-square of the hole means under the matrix turned or mirrored.
+ * @typedef {Object} OrientationFit
+ * @property {string} name            "as it is", "turned a quarter clockwise", ...
+ * @property {number} chiSquare
+ */
+
+/**
+ * One grain of the check: its De times the factor under it.
+ * @typedef {Object} CheckedGrain
+ * @property {number} line            its row's line in the doses table
+ * @property {number} position
+ * @property {number} grain
+ * @property {number} de
+ * @property {number} factor
+ * @property {number} corrected       de * factor
+ */
+
+/**
+ * A matrix checked against a calibration measurement.
+ * @typedef {Object} MatrixChecked
+ * @property {true} ok
+ * @property {string} error             always ""
+ * @property {null} errorOrigin
+ * @property {string} errorHint         always ""
+ * @property {string} errorFile         always ""
+ * @property {string} stdout            exactly what `kalvenor-cli check-matrix` prints on stdout
+ * @property {string} verdict           its last line
+ * @property {boolean} significant      structure is left: kalvenor-cli's exit status is 3
+ * @property {number} grainsUsed
+ * @property {number} grainsSetAside
+ * @property {number} grainScatter
+ * @property {number} holesUsed
+ * @property {number} chiSquare
+ * @property {number} degreesOfFreedom
+ * @property {number} spreadP
+ * @property {TrendLeft} slopeX         per mm along x
+ * @property {TrendLeft} slopeY         per mm along y
+ * @property {TrendLeft} radial         from the centre to a corner hole
+ * @property {number} moransI
+ * @property {number} moransExpected
+ * @property {number} moransP
+ * @property {OrientationFit[]} orientations   the matrix as it is first, then its seven
+ *                                      other rotations and mirror images
+ * @property {string|null} betterOrientation   the one that explains the data clearly better
+ * @property {CheckedHole[]} holes      the 100 holes, hole 1 first
+ * @property {CheckedGrain[]} grains    in the doses table's order
+ */
+
+/**
+ * Making or checking a matrix that failed.
+ * @typedef {Object} CalibrationRefused
+ * @property {false} ok
+ * @property {string} error             "file": exactly what kalvenor-cli prints on stderr
+ *                                      after "<path>: ", the path that of errorFile's input
+ * @property {ErrorOrigin} errorOrigin
+ * @property {string} errorHint         "file": the hint kalvenor-cli prints after
+ *                                      "<path>: hint: ", where it has one; else ""
+ * @property {string} errorFile         "calibration" or "doses": the input the error
+ *                                      concerns; "" for the others
+ */
+
+/** @typedef {MatrixBuilt|CalibrationRefused} BuildMatrixResult */
+/** @typedef {MatrixChecked|CalibrationRefused} CheckMatrixResult */
+
+/**
  * What a pass did, in numbers and as kalvenor-cli's summary line.
  * @typedef {Object} PassSummary
  * @property {number} corrected   records whose dose was multiplied
@@ -267,6 +413,21 @@
  */
 
 /**
+ * Page to worker: make a matrix from a calibration measurement, or check one against
+ * it, with the options of buildMatrix() or checkMatrix() (web/API.md).
+ * @typedef {Object} CalibrationJob
+ * @property {"build-matrix"|"check-matrix"} type
+ * @property {Object} options
+ */
+
+/**
+ * Worker to page: the result of a CalibrationJob.
+ * @typedef {Object} CalibrationMessage
+ * @property {"calibration"} type
+ * @property {BuildMatrixResult|CheckMatrixResult} result
+ */
+
+/**
  * Page to worker: warm the core up (a small demo pass whose result is dropped), so
  * that the engine has compiled the pass's code well before the first file.
  * @typedef {Object} WarmUpJob
@@ -401,6 +562,17 @@ const KalvenorTypes = (() => {
     }
 
     /**
+     * Making or checking a matrix refused before it reached the core, or a core that
+     * could not run it.
+     * @param {string} error
+     * @param {ErrorOrigin} errorOrigin
+     * @returns {CalibrationRefused}
+     */
+    function calibrationRefused(error, errorOrigin) {
+        return { ok: false, error, errorOrigin, errorHint: "", errorFile: "" };
+    }
+
+    /**
      * A correction that ended without the core's result: refused before it began, or
      * stopped by the page. `names` are the file's output names where known.
      * @param {"failed"|"cancelled"} state
@@ -445,7 +617,7 @@ const KalvenorTypes = (() => {
         return correctionEnded("failed", FILE_CHANGED, "file");
     }
 
-    return { matrixRefused, correctionEnded, correctionFailed, fileChanged, FILE_CHANGED };
+    return { matrixRefused, calibrationRefused, correctionEnded, correctionFailed, fileChanged, FILE_CHANGED };
 })();
 
 if (typeof module === "object" && module.exports) module.exports = KalvenorTypes;

@@ -179,10 +179,14 @@
         return result;
     }
 
+    // Making and checking matrices needs the real core's numbers.
+    const no_calibration = () => ({ ok: false, error: "The stand-in of the core makes and checks no matrices",
+                                    errorOrigin: "internal", errorHint: "", errorFile: "" });
+
     const KalvenorCore = {
         create() {
             return Promise.resolve({ readMatrix: read_matrix, correct, startCorrection: start_correction, heapBytes: () => 0,
-                                     warmUp: () => true });
+                                     buildMatrix: no_calibration, checkMatrix: no_calibration, warmUp: () => true });
         },
     };
     if (typeof module === "object" && module.exports) module.exports = KalvenorCore;

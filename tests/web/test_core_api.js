@@ -256,6 +256,8 @@ test('the stand-in of the core for working on the page answers with the same typ
                             write() {}, matrix: m.values, statistics, factors});
     assert.deepStrictEqual(types.problems(r, 'CorrectionResult'), []);
   }
+  assert.deepStrictEqual(types.problems(fake.buildMatrix({}), 'BuildMatrixResult'), []);
+  assert.deepStrictEqual(types.problems(fake.checkMatrix({}), 'CheckMatrixResult'), []);
 });
 
 // Corrects `bytes` as the page's worker does: the reader has nothing at first and
