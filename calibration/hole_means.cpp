@@ -98,16 +98,17 @@ HoleMeans hole_means(const std::vector<CalibrationGrain>& grains) {
             const double w = result.weighted ? 1.0 / (g.rate_error * g.rate_error) : 1.0;
             sum += w * g.rate;
             weights += w;
-            rows += g.place.row;
-            columns += g.place.column;
+            // The place weighted as the rate: the mean rate is then the surface's value
+            // at this place wherever the surface is linear across the hole.
+            rows += w * g.place.row;
+            columns += w * g.place.column;
             ++m.used;
         }
         result.grains_used += m.used;
         result.grains_set_aside += m.set_aside;
         if (m.used == 0) continue;
-        const auto n = static_cast<double>(m.used);
         m.mean = sum / weights;
-        m.place = CellPlace{.row = rows / n, .column = columns / n};
+        m.place = CellPlace{.row = rows / weights, .column = columns / weights};
         m.standard_error = result.weighted ? std::sqrt(1.0 / weights) : 0.0;
         for (const Grain& g : holes[h]) {
             if (g.set_aside) continue;

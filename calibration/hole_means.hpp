@@ -35,7 +35,7 @@ inline constexpr double kLeastRobustScatter = 0.005;
 struct HoleMean {
     std::size_t used = 0;  // 0: no grain, and nothing else here holds
     std::size_t set_aside = 0;
-    CellPlace place;  // mean place of the grains used
+    CellPlace place;  // mean place of the grains used, weighted as the mean rate
     double mean = 0;  // relative rate
     double standard_error = 0;
 };
