@@ -72,7 +72,7 @@ test('made matrices equal kalvenor-cli\'s files byte for byte, with its summary'
     {label: 'decimal commas', m: comma, cli: [], api: {}},
   ];
   for (const c of cases) {
-    const out = `${c.label.replace(/[^a-z]+/g, '-')}.csv`;
+    const out = `made-${c.label.replace(/[^a-z]+/g, '-')}.csv`;
     const r = cli('build-matrix', '--calibration', c.m.calibration, '--doses', c.m.doses,
         ...c.cli, '--output', out);
     assert.strictEqual(r.status, 0, `${c.label}: ${r.err}`);
