@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "calibration/exact_log.hpp"
+
 namespace kalvenor::calibration {
 
 namespace {
@@ -21,6 +23,11 @@ constexpr double kPressTolerance = 1e-12;
 constexpr int kSmoothingSteps = 41;
 constexpr double kLeastSmoothingExponent = -8.0;
 constexpr double kSmoothingExponentStep = 0.25;
+
+// Cache sizes Eigen blocks its products for, the same on every machine.
+constexpr std::ptrdiff_t kL1CacheBytes = 32 * 1024;
+constexpr std::ptrdiff_t kL2CacheBytes = 256 * 1024;
+constexpr std::ptrdiff_t kL3CacheBytes = 2 * 1024 * 1024;
 
 using Eigen::Index;
 using Eigen::MatrixXd;
@@ -67,12 +74,26 @@ std::vector<double> polynomial_terms(int degree, double u, double v, Derivative 
     return terms;
 }
 
+// 10^(-8 + step / 4), from exact powers of ten and the fourth roots of 10 (as
+// literals): the same bits everywhere, which pow() need not give.
+double smoothing_value(int step) {
+    static_assert(kSmoothingExponentStep == 0.25, "the table holds quarter powers of 10");
+    static constexpr double kQuarterPowers[] = {1.0, 1.7782794100389228, 3.1622776601683795,
+                                                5.6234132519034912};
+    const int exponent = static_cast<int>(kLeastSmoothingExponent) + step / 4;
+    double power = 1.0;
+    for (int i = 0; i < std::abs(exponent); ++i)
+        power *= 10.0;
+    const double whole = exponent < 0 ? 1.0 / power : power;
+    return whole * kQuarterPowers[step % 4];
+}
+
 // The thin-plate kernel r^2 log r, and its derivative by u (or v) over (u - ui).
 double kernel(double r2) {
-    return r2 > 0 ? 0.5 * r2 * std::log(r2) : 0.0;
+    return r2 > 0 ? 0.5 * r2 * exact_log(r2) : 0.0;
 }
 double kernel_slope(double r2) {
-    return r2 > 0 ? std::log(r2) + 1.0 : 0.0;
+    return r2 > 0 ? exact_log(r2) + 1.0 : 0.0;
 }
 
 std::vector<double> spline_terms(const std::vector<CellPlace>& knots, double u, double v,
@@ -230,8 +251,7 @@ Trial best_spline(const std::vector<FitPoint>& points) {
     Trial best;
     double best_gcv = std::numeric_limits<double>::infinity();
     for (int step = 0; step < kSmoothingSteps; ++step) {
-        const double lambda =
-            std::pow(10.0, kLeastSmoothingExponent + kSmoothingExponentStep * step);
+        const double lambda = smoothing_value(step);
         Trial t = spline_trial(points, k, p, variance, lambda);
         const double score = gcv(t, points.size());
         if (score < best_gcv) {
@@ -290,6 +310,10 @@ double covariance_form(const SurfaceFit& fit, const std::vector<double>& a,
 }
 
 SurfaceFit fit_surface(const std::vector<FitPoint>& points) {
+    // Blocking of the products for the same cache sizes everywhere: with the
+    // machine's own, the sums of a product would be taken in another order on another
+    // machine, and the matrix written would differ in its last digits.
+    Eigen::setCpuCacheSizes(kL1CacheBytes, kL2CacheBytes, kL3CacheBytes);
     const std::size_t n = points.size();
     double weighted_squares = 0;
     for (const FitPoint& p : points) {
@@ -323,12 +347,20 @@ SurfaceFit fit_surface(const std::vector<FitPoint>& points) {
         variance(static_cast<Index>(i)) =
             inflation * points[i].standard_error * points[i].standard_error;
     }
-    const MatrixXd covariance = t.smoother * variance.asDiagonal() * t.smoother.transpose();
-    const auto m = static_cast<std::size_t>(covariance.rows());
-    fit.covariance.resize(m * m);
+    // Summed in a fixed order rather than by Eigen's product, whose blocking for the
+    // machine's registers orders the sums differently on each platform.
+    const auto m = static_cast<std::size_t>(t.smoother.rows());
+    fit.covariance.assign(m * m, 0.0);
     for (std::size_t i = 0; i < m; ++i) {
-        for (std::size_t j = 0; j < m; ++j) {
-            fit.covariance[i * m + j] = covariance(static_cast<Index>(i), static_cast<Index>(j));
+        for (std::size_t j = 0; j <= i; ++j) {
+            double sum = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const auto ki = static_cast<Index>(k);
+                sum += t.smoother(static_cast<Index>(i), ki) * variance(ki) *
+                       t.smoother(static_cast<Index>(j), ki);
+            }
+            fit.covariance[i * m + j] = sum;
+            fit.covariance[j * m + i] = sum;
         }
     }
     return fit;
