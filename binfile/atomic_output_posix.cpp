@@ -57,7 +57,7 @@ bool lock_if_free(int) {
 #endif
 
 [[noreturn]] void cannot_create(const std::filesystem::path& target, std::string_view reason) {
-    fail(msg::cannot_create_file(path_text(target), reason));
+    fail(FailureCode::CannotCreate, msg::cannot_create_file(path_text(target), reason));
 }
 
 [[noreturn]] void cannot_create(const std::filesystem::path& target, int error_number) {
@@ -146,7 +146,7 @@ void flush_folder(const std::filesystem::path& folder) {
         result = ::fsync(fd);
     } while (result != 0 && errno == EINTR);
     if (result != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
-        fail(msg::kStreamWriteError);
+        fail(FailureCode::WriteError, msg::kStreamWriteError);
     }
 }
 
@@ -222,7 +222,7 @@ void AtomicOutput::write(const void* data, std::size_t n) {
     while (n > 0) {
         const ssize_t put = ::write(fd_.get(), p, n);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) fail(msg::kStreamWriteError);
+        if (put <= 0) fail(FailureCode::WriteError, msg::kStreamWriteError);
         p += put;
         n -= static_cast<std::size_t>(put);
         written_ += static_cast<std::uint64_t>(put);
@@ -236,7 +236,7 @@ void AtomicOutput::commit() {
     // after a power cut the target holds either the earlier file or the whole new one.
     // (A delayed write that failed shows here, as it would on close.)
     writeback_.stop();
-    if (!flush_file(fd_.get())) fail(msg::kStreamWriteError);
+    if (!flush_file(fd_.get())) fail(FailureCode::WriteError, msg::kStreamWriteError);
     if (temporary_.empty()) {
         // An unnamed file gets a hidden name first: a link cannot replace a file, a
         // rename can, and does so in one step. Locked first, as hidden files are.

@@ -24,7 +24,7 @@ namespace {
 constexpr int kCreateAttempts = 100;
 
 [[noreturn]] void cannot_create(const std::filesystem::path& target, std::string_view reason) {
-    fail(msg::cannot_create_file(path_text(target), reason));
+    fail(FailureCode::CannotCreate, msg::cannot_create_file(path_text(target), reason));
 }
 
 [[noreturn]] void cannot_create(const std::filesystem::path& target, int error_number) {
@@ -152,7 +152,7 @@ void AtomicOutput::write(const void* data, std::size_t n) {
         const DWORD chunk = n > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(n);
         DWORD put = 0;
         if (::WriteFile(handle, p, chunk, &put, nullptr) == 0 || put == 0) {
-            fail(msg::kStreamWriteError);
+            fail(FailureCode::WriteError, msg::kStreamWriteError);
         }
         p += put;
         n -= put;
@@ -166,7 +166,8 @@ void AtomicOutput::commit() {
     // The bytes reach the disc before the file takes the target's name, so that after
     // a power cut the target holds either the earlier file or the whole new one.
     writeback_.stop();
-    if (::FlushFileBuffers(handle_of(fd_)) == 0) fail(msg::kStreamWriteError);
+    if (::FlushFileBuffers(handle_of(fd_)) == 0)
+        fail(FailureCode::WriteError, msg::kStreamWriteError);
     // Moved while still open; write-through returns once the new name is on the disc.
     if (::MoveFileExW(temporary_.c_str(), target_.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {

@@ -71,7 +71,7 @@ class Correction : public WalkVisitor {
         const bool corrects = header.corrects_dose();
         tally_.record(header.Key(), corrects);
         if (!corrects) return;
-        if (!cell_scale_) cell_scale_ = cell_scale(geometry_);
+        if (!cell_scale_) cell_scale_ = scale_in_force();
         const MatrixCell cell =
             matrix_cell(geometry_, *cell_scale_, header.XCoord(), header.YCoord());
         const double factor =
@@ -84,6 +84,18 @@ class Correction : public WalkVisitor {
                           after.value_or(before));
         }
         if (watch_.corrected) watch_.corrected(header, cell);
+    }
+
+    // The cell scale of the geometry in force. Before the first disc group there is
+    // none, and the zero geometry fails as a division by zero: the same text, but a
+    // failure of the file's order, not of its grain coordinates.
+    double scale_in_force() const {
+        try {
+            return cell_scale(geometry_);
+        } catch (RunError& e) {
+            if (tally_.counts().groups == 0) e.code = FailureCode::RecordBeforeDiscGroup;
+            throw;
+        }
     }
 
     const CorrectionMatrix& matrix_;

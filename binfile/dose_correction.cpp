@@ -22,15 +22,15 @@ std::optional<float> corrected_dose(float dose, double factor) {
     // A quiet NaN passes through a multiplication unchanged and raises nothing; a
     // signalling one is an invalid operation.
     if (std::isnan(dose)) {
-        if (is_signalling(dose)) fail(msg::kInvalidOperation);
+        if (is_signalling(dose)) fail(FailureCode::InvalidOperation, msg::kInvalidOperation);
         return std::nullopt;
     }
     if (std::isnan(factor)) {
-        if (is_signalling(factor)) fail(msg::kInvalidOperation);
+        if (is_signalling(factor)) fail(FailureCode::InvalidOperation, msg::kInvalidOperation);
         return static_cast<float>(factor);
     }
     if ((std::isinf(dose) && factor == 0.0) || (dose == 0.0f && std::isinf(factor))) {
-        fail(msg::kInvalidOperation);
+        fail(FailureCode::InvalidOperation, msg::kInvalidOperation);
     }
     return to_single(static_cast<double>(dose) * factor);
 }

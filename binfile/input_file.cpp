@@ -23,7 +23,7 @@ void InputFile::read_exact(std::uint64_t offset, void* destination, std::size_t 
     while (n > 0) {
         const std::ptrdiff_t got = read_at(fd_.get(), p, n, offset);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) fail(msg::kStreamReadError);
+        if (got <= 0) fail(FailureCode::ReadError, msg::kStreamReadError);
         p += got;
         offset += static_cast<std::uint64_t>(got);
         n -= static_cast<std::size_t>(got);

@@ -9,8 +9,8 @@ namespace kalvenor {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& message, std::uint64_t offset) {
-    throw RunError(message).at_offset(offset).naming_its_place();
+[[noreturn]] void refuse(FailureCode code, const std::string& message, std::uint64_t offset) {
+    throw RunError(code, message).at_offset(offset).naming_its_place();
 }
 
 // The length of a region-of-interest record, or empty when the header is none.
@@ -35,7 +35,9 @@ void refuse_joined_versions(std::uint16_t version, BinRecordLayout layout,
                             std::uint16_t first_version, std::uint64_t offset) {
     if (version == first_version) return;
     const std::optional<BinRecordLayout> its = layout_for_version(version);
-    if (its && *its != layout) refuse(msg::versions_joined(first_version, offset, version), offset);
+    if (its && *its != layout)
+        refuse(FailureCode::VersionsJoined, msg::versions_joined(first_version, offset, version),
+               offset);
 }
 
 MetRecord check_odd_record(const BinRecordHeader& header, std::uint64_t offset,
@@ -45,15 +47,19 @@ MetRecord check_odd_record(const BinRecordHeader& header, std::uint64_t offset,
     refuse_joined_versions(static_cast<std::uint16_t>(header.Version()), header.layout(),
                            first_version, offset);
     const std::int32_t count = header.PointCount();
-    if (count < 0) refuse(msg::invalid_record_negative_count(offset, count), offset);
+    if (count < 0)
+        refuse(FailureCode::InvalidRecord, msg::invalid_record_negative_count(offset, count),
+               offset);
     const std::int64_t expected =
         static_cast<std::int64_t>(header.size()) + 4 * std::int64_t{count};
     if (header.layout() == BinRecordLayout::Header272 && expected > kLongest16BitLength) {
-        refuse(msg::invalid_record_length_16_bit(offset, header.RecordLength(), count, expected,
+        refuse(FailureCode::InvalidRecord,
+               msg::invalid_record_length_16_bit(offset, header.RecordLength(), count, expected,
                                                  expected & kLongest16BitLength),
                offset);
     }
-    refuse(msg::invalid_record_length(offset, header.RecordLength(), count, expected), offset);
+    refuse(FailureCode::InvalidRecord,
+           msg::invalid_record_length(offset, header.RecordLength(), count, expected), offset);
 }
 
 }  // namespace kalvenor

@@ -20,7 +20,7 @@ constexpr std::uint64_t kProgressStep = std::uint64_t{4} << 20;
 // stays the exact "Stream read error"; the hint says by how much the file falls short.
 [[noreturn]] void record_cut_short(std::uint64_t offset, std::uint64_t needed, std::uint64_t left,
                                    bool header_only) {
-    throw RunError(msg::kStreamReadError)
+    throw RunError(FailureCode::RecordCutShort, msg::kStreamReadError)
         .at_offset(offset)
         .with_hint(msg::record_cut_short_hint(offset, needed, left, header_only));
 }

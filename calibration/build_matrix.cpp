@@ -118,7 +118,7 @@ BuildMatrixResult build_matrix(const std::vector<CalibrationGrain>& grains,
                                   .standard_error = std::max(m.standard_error, 1e-9 * m.mean)});
         fitted_holes.push_back(h);
     }
-    if (points.size() < 3) fail(msg::kTooFewHoles);
+    if (points.size() < 3) fail(FailureCode::TooFewHoles, msg::kTooFewHoles);
     result.holes_fitted = points.size();
     result.fit = fit_surface(points);
     const SurfaceFit& fit = result.fit;
@@ -133,7 +133,7 @@ BuildMatrixResult build_matrix(const std::vector<CalibrationGrain>& grains,
         result.circle_to_holes_ratio = dot(area, fit.coefficients) / holes_mean;
     }
     const double mean_rate = dot(area, fit.coefficients);
-    if (!(mean_rate > 0)) fail(msg::kBadMeanRate);
+    if (!(mean_rate > 0)) fail(FailureCode::BadMeanRate, msg::kBadMeanRate);
 
     for (int r = 0; r < kMatrixSize; ++r) {
         for (int c = 0; c < kMatrixSize; ++c) {

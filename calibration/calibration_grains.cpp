@@ -19,7 +19,8 @@ class PlaceFinder : public WalkVisitor {
 
     bool disc_group(const DiscGroup& group) override {
         if (group.reference_count != 4) {
-            throw RunError(kalvenor::msg::kIncompleteDiscGroup).at_offset(group.offset);
+            throw RunError(FailureCode::IncompleteDiscGroup, kalvenor::msg::kIncompleteDiscGroup)
+                .at_offset(group.offset);
         }
         geometry_ = compute_disc_geometry(group.reference);
         scale_.reset();
@@ -56,11 +57,11 @@ class PlaceFinder : public WalkVisitor {
 std::vector<GrainRecord> read_grain_records(const ByteSource& file) {
     const std::uint16_t version = read_version(file);
     const std::optional<BinRecordLayout> layout = layout_for_version(version);
-    if (!layout) fail(kalvenor::msg::unsupported_version(version));
+    if (!layout) fail(FailureCode::UnsupportedVersion, kalvenor::msg::unsupported_version(version));
     std::vector<GrainRecord> records;
     PlaceFinder finder(records);
     walk_records(file, *layout, nullptr, finder);
-    if (records.empty()) fail(msg::kNoGrainRecords);
+    if (records.empty()) fail(FailureCode::NoGrainRecords, msg::kNoGrainRecords);
     return records;
 }
 

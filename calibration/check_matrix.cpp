@@ -256,7 +256,7 @@ CheckResult check_matrix(const CorrectionMatrix& matrix,
     }
     r.holes = hole_means(corrected_grains(matrix, grains));
     const Spread spread = spread_of(r.holes);
-    if (spread.holes < 3) fail(msg::kTooFewHoles);
+    if (spread.holes < 3) fail(FailureCode::TooFewHoles, msg::kTooFewHoles);
     r.holes_used = spread.holes;
     for (HoleMean& h : r.holes.holes) {
         h.mean /= spread.mean;

@@ -111,7 +111,9 @@ std::optional<std::size_t> find_column(const std::vector<std::string>& header,
             continue;
         }
         if (found) {
-            throw RunError(msg::repeated_column(*found + 1, i + 1, names.shown)).at_line(line);
+            throw RunError(FailureCode::RepeatedColumn,
+                           msg::repeated_column(*found + 1, i + 1, names.shown))
+                .at_line(line);
         }
         found = i;
     }
@@ -120,7 +122,8 @@ std::optional<std::size_t> find_column(const std::vector<std::string>& header,
 
 std::size_t required(const std::optional<std::size_t>& column, const ColumnNames& names,
                      std::int64_t line) {
-    if (!column) throw RunError(msg::missing_column(names.shown)).at_line(line);
+    if (!column)
+        throw RunError(FailureCode::MissingColumn, msg::missing_column(names.shown)).at_line(line);
     return *column;
 }
 
@@ -139,7 +142,9 @@ class RowReader {
         try {
             return parse_matrix_value(text, U'.', other_decimal_);
         } catch (const RunError&) {
-            throw RunError(msg::not_a_number(column + 1, header_[column], text)).at_line(line_);
+            throw RunError(FailureCode::NotANumber,
+                           msg::not_a_number(column + 1, header_[column], text))
+                .at_line(line_);
         }
     }
 
@@ -152,7 +157,8 @@ class RowReader {
         }
         if (!(std::abs(value) <= std::numeric_limits<std::int32_t>::max()) ||
             value != std::floor(value)) {
-            throw RunError(msg::not_a_whole_number(column + 1, header_[column], text))
+            throw RunError(FailureCode::NotAWholeNumber,
+                           msg::not_a_whole_number(column + 1, header_[column], text))
                 .at_line(line_);
         }
         return static_cast<std::int32_t>(value);
@@ -194,7 +200,7 @@ DosesTable parse_doses_table(std::string_view bytes) {
     std::size_t index = 0;
     while (index < lines.size() && blank_line(lines[index]))
         ++index;
-    if (index == lines.size()) fail(msg::kEmptyTable);
+    if (index == lines.size()) fail(FailureCode::EmptyDosesTable, msg::kEmptyTable);
     const auto header_line = static_cast<std::int64_t>(index + 1);
     const char separator = separator_of(lines[index]);
     const std::vector<std::string> header = split_fields(lines[index], separator);
@@ -224,7 +230,9 @@ DosesTable parse_doses_table(std::string_view bytes) {
         const auto line = static_cast<std::int64_t>(index + 1);
         const std::vector<std::string> fields = split_fields(lines[index], separator);
         if (fields.size() < needed) {
-            throw RunError(msg::too_few_fields(fields.size(), header.size())).at_line(line);
+            throw RunError(FailureCode::TooFewFields,
+                           msg::too_few_fields(fields.size(), header.size()))
+                .at_line(line);
         }
         reader.use(fields, line);
         ++table.rows_read;
@@ -253,7 +261,7 @@ DosesTable parse_doses_table(std::string_view bytes) {
         }
         table.rows.push_back(row);
     }
-    if (table.rows_read == 0) fail(msg::kNoDataRows);
+    if (table.rows_read == 0) fail(FailureCode::NoDoseRows, msg::kNoDataRows);
     return table;
 }
 

@@ -46,7 +46,7 @@ HoleMeans hole_means(const std::vector<CalibrationGrain>& grains) {
     std::vector<double> all_rates;
     for (const CalibrationGrain& g : grains)
         all_rates.push_back(1.0 / g.de);
-    if (all_rates.empty()) fail(msg::kTooFewHoles);
+    if (all_rates.empty()) fail(FailureCode::TooFewHoles, msg::kTooFewHoles);
     result.rate_scale = median(all_rates);
     result.weighted = std::all_of(grains.begin(), grains.end(),
                                   [](const CalibrationGrain& g) { return g.de_error.has_value(); });
@@ -129,7 +129,7 @@ HoleMeans hole_means(const std::vector<CalibrationGrain>& grains) {
         for (HoleMean& m : result.holes)
             m.standard_error *= std::max(1.0, birge);
     } else {
-        if (degrees == 0) fail(msg::kNoScatter);
+        if (degrees == 0) fail(FailureCode::NoScatter, msg::kNoScatter);
         for (HoleMean& m : result.holes) {
             if (m.used > 0) {
                 m.standard_error =

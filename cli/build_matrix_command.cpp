@@ -112,7 +112,8 @@ int run_build_matrix(const BuildMatrixOptions& options, const std::string& versi
             current = path_text(path);
             const std::optional<FileIdentity> target = identity_of(path);
             if (target && target == in->doses_identity) {
-                fail(kalvenor::msg::cannot_create_file(current, AtomicOutput::kItIsTheInput));
+                fail(FailureCode::CannotCreate,
+                     kalvenor::msg::cannot_create_file(current, AtomicOutput::kItIsTheInput));
             }
             // The doses table is no leftover, whatever its name.
             outputs.push_back(std::make_unique<AtomicOutput>(path, in->calibration_identity, keep));

@@ -38,14 +38,18 @@ void add_calibration_options(CLI::App& command, std::string& calibration, std::s
         ->required();
 }
 
-void print_failure(std::string_view file, const RunError& error) {
-    print_failure(file, located_message(error));
-    if (!error.hint.empty())
-        std::cerr << visible_text(shown_path(file) + ": hint: " + error.hint) << '\n';
+void print_failure(std::string_view file, const FailureReport& failure) {
+    const std::string shown = shown_path(file);
+    std::cerr << visible_text(shown + ": " + failure.located) << '\n';
+    if (!failure.hint.empty()) std::cerr << visible_text(shown + ": hint: " + failure.hint) << '\n';
 }
 
-void print_failure(std::string_view file, std::string_view message) {
-    std::cerr << visible_text(shown_path(file) + ": " + std::string(message)) << '\n';
+void print_failure(std::string_view file, const RunError& error) {
+    print_failure(file, failure_report(error));
+}
+
+void print_failure(std::string_view file, FailureCode code, std::string_view message) {
+    print_failure(file, failure_report(code, message));
 }
 
 void print_warning(std::string_view file, std::string_view text) {
@@ -64,7 +68,7 @@ std::optional<CorrectionMatrix> read_matrix_or_report(const std::string& file,
 
 bool flush_stdout_or_report() {
     if (std::cout.flush()) return true;
-    print_failure("standard output", msg::kStreamWriteError);
+    print_failure("standard output", FailureCode::WriteError, msg::kStreamWriteError);
     return false;
 }
 

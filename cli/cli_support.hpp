@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "matrix/correction_matrix.hpp"
+#include "runtime/failure_report.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor::cli {
@@ -22,11 +23,13 @@ void add_decimal_separator_option(CLI::App& command, char32_t& separator,
 void add_calibration_options(CLI::App& command, std::string& calibration, std::string& doses);
 
 // "<file>: <message>", or "<file>: line N: <message>" / "<file>: byte N: <message>"
-// where the error knows where it happened. On stderr, control characters (of a file
-// name) shown as visible_text shows them, as in every line the tool prints. An error
-// with a hint gets a second line, "<file>: hint: <hint>".
+// where the failure knows where it happened (FailureReport::located). On stderr,
+// control characters (of a file name) shown as visible_text shows them, as in every
+// line the tool prints. A failure with a hint gets a second line,
+// "<file>: hint: <hint>".
+void print_failure(std::string_view file, const FailureReport& failure);
 void print_failure(std::string_view file, const RunError& error);
-void print_failure(std::string_view file, std::string_view message);
+void print_failure(std::string_view file, FailureCode code, std::string_view message);
 
 // "<file>: warning: <text>" on stderr.
 void print_warning(std::string_view file, std::string_view text);

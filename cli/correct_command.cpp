@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "binfile/corrected_copy_name.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/output_plan.hpp"
+#include "binfile/pass_failure.hpp"
 #include "binfile/pass_messages.hpp"
 #include "cli/cli_support.hpp"
 #include "cli/commands.hpp"
@@ -64,8 +66,9 @@ std::vector<FileIdentity> inputs_of(const CorrectOptions& options) {
 bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
                  const CorrectOptions& options, const std::vector<FileIdentity>& inputs) {
     if (!options.again && named_like_corrected_copy(file)) {
-        print_failure(file, std::string(msg::kNamedLikeCorrectedCopy) + ' ' +
-                                std::string(msg::kCorrectAgainOption));
+        print_failure(file, FailureCode::NamedLikeCorrectedCopy,
+                      std::string(msg::kNamedLikeCorrectedCopy) + ' ' +
+                          std::string(msg::kCorrectAgainOption));
         return false;
     }
     ProgressBar bar(visible_text(shown_path(file)));
@@ -99,23 +102,20 @@ bool correct_one(const std::string& file, const CorrectionMatrix& matrix,
     } catch (const Interrupted&) {
         bar.clear();
         throw;
-    } catch (const std::exception& e) {  // out of memory and the like
+    } catch (const std::bad_alloc& e) {
         bar.clear();
-        print_failure(file, e.what());
+        print_failure(file, FailureCode::OutOfMemory, e.what());
+        return false;
+    } catch (const std::exception& e) {
+        bar.clear();
+        print_failure(file, FailureCode::Internal, e.what());
         return false;
     }
     bar.clear();
 
-    switch (outcome.kind) {
-        case CorrectionOutcome::Kind::UnsupportedVersion:
-            print_failure(file, msg::unsupported_version(outcome.version));
-            return false;
-        case CorrectionOutcome::Kind::IncompleteDiscGroup:
-            print_failure(file, RunError(msg::incomplete_disc_group(outcome.incomplete_group))
-                                    .at_offset(outcome.group_offset));
-            return false;
-        case CorrectionOutcome::Kind::Corrected:
-            break;
+    if (const std::optional<FailureReport> failure = outcome_failure(outcome)) {
+        print_failure(file, *failure);
+        return false;
     }
     // The corrected file is in place: it stays whatever happens to the files beside it.
     print_success(file, outcome);
@@ -180,7 +180,7 @@ int run_correct(const CorrectOptions& options) {
         try {
             if (!correct_one(file, *matrix, options, inputs)) status = 1;
         } catch (const Interrupted&) {
-            print_failure(file, kInterruptedMidPass);
+            print_failure(file, FailureCode::Interrupted, kInterruptedMidPass);
             status = 1;
             break;
         }

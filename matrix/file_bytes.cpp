@@ -20,7 +20,7 @@ std::string read_file_bytes(const std::filesystem::path& path, std::size_t limit
     constexpr std::size_t kChunk = 1 << 20;
     for (;;) {
         const std::size_t old_size = bytes.size();
-        if (old_size > limit) fail(msg::matrix_file_too_large(path));
+        if (old_size > limit) fail(FailureCode::MatrixTooLarge, msg::matrix_file_too_large(path));
         const std::size_t want = std::min(kChunk, limit + 1 - old_size);
         bytes.resize(old_size + want);
         const ssize_t got = ::read(file.fd.get(), bytes.data() + old_size, want);

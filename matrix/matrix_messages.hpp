@@ -18,6 +18,13 @@ std::string too_few_matrix_values(std::int64_t line, std::int64_t count);
 // file whose first data line (`first_line`) is semicolon-separated.
 std::string mixed_field_separators(std::int64_t line, std::int64_t first_line);
 
+// What names a matrix's empty or extra field where the exact text cannot, for the
+// failure's hint: "line 50, column 37 is empty" and "line 50, column 121 is a value
+// too many". Columns count from 1, the label's being the first, as a spreadsheet
+// shows them.
+std::string empty_field_place(std::int64_t line, std::int64_t column);
+std::string extra_field_place(std::int64_t line, std::int64_t column);
+
 // "Cannot open file \"<absolute path>\". It holds more than 64 MiB, more than any
 // correction matrix file"
 std::string matrix_file_too_large(const std::filesystem::path& path);

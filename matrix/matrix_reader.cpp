@@ -37,7 +37,8 @@ LineForm line_form_of(std::string_view first_data_line, char32_t decimal_separat
 void parse_row(std::string_view line, long long line_number, const LineForm& form,
                std::array<double, kMatrixSize>& row) {
     if (form.separator == kSemicolonSeparator && looks_comma_separated(line)) {
-        throw RunError(msg::mixed_field_separators(line_number, kFirstDataLineNumber))
+        throw RunError(FailureCode::MixedSeparators,
+                       msg::mixed_field_separators(line_number, kFirstDataLineNumber))
             .naming_its_place();
     }
     const DataLineValues texts = split_data_line(line, line_number, form.separator);
@@ -45,9 +46,17 @@ void parse_row(std::string_view line, long long line_number, const LineForm& for
         // Only a last value that ran on past the line's closing separator holds one;
         // it separates fields and is never a decimal separator.
         if (texts[c].find(form.separator) != std::string_view::npos) {
-            fail(msg::not_a_valid_float(texts[c]));
+            fail(FailureCode::InvalidValue, msg::not_a_valid_float(texts[c]));
         }
-        row[c] = parse_matrix_value(texts[c], form.decimal_separator, form.other_decimal_separator);
+        try {
+            row[c] =
+                parse_matrix_value(texts[c], form.decimal_separator, form.other_decimal_separator);
+        } catch (RunError& e) {
+            // The label is column 1: value c is column c + 2.
+            if (e.code == FailureCode::EmptyValue)
+                e.with_hint(msg::empty_field_place(line_number, static_cast<long long>(c) + 2));
+            throw;
+        }
     }
 }
 
@@ -62,8 +71,9 @@ CorrectionMatrix parse_correction_matrix(std::string_view file_bytes, char32_t d
     for (std::size_t r = 0; r < matrix.size(); ++r) {
         const std::size_t index = kHeaderLines + r;
         if (index >= lines.size()) {
-            fail(msg::list_index_out_of_bounds(static_cast<std::int64_t>(
-                lines.size() < kHeaderLines ? kHeaderLines : lines.size())));
+            fail(FailureCode::MatrixTooShort,
+                 msg::list_index_out_of_bounds(static_cast<std::int64_t>(
+                     lines.size() < kHeaderLines ? kHeaderLines : lines.size())));
         }
         if (r == 0) form = line_form_of(lines[index], decimal_separator);
         const auto line_number = static_cast<long long>(index) + 1;

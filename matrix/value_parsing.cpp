@@ -31,8 +31,26 @@ std::size_t separator_length(std::string_view rest, std::string_view separator,
     return 0;
 }
 
+// Made only of what numbers are written with, a digit among them: a number in a form
+// that is not read (two decimal separators, a thousands separator) rather than no
+// number at all.
+bool number_like(std::string_view text) {
+    bool digit = false;
+    for (const char c : text) {
+        if (is_digit(c)) {
+            digit = true;
+        } else if (std::string_view(" \t.,+-eE").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return digit;
+}
+
 [[noreturn]] void not_a_value(std::string_view text) {
-    fail(msg::not_a_valid_float(text));
+    const FailureCode code = text.empty()        ? FailureCode::EmptyValue
+                             : number_like(text) ? FailureCode::UnreadableNumber
+                                                 : FailureCode::InvalidValue;
+    fail(code, msg::not_a_valid_float(text));
 }
 
 }  // namespace
@@ -115,7 +133,7 @@ double parse_matrix_value(std::string_view text, char32_t decimal_separator,
 
     const std::optional<double> value = parse_decimal(ascii);
     if (!value) not_a_value(text);
-    if (std::isinf(*value)) fail(msg::kFloatOverflow);
+    if (std::isinf(*value)) fail(FailureCode::ValueTooLarge, msg::kFloatOverflow);
     return *value;  // too close to zero: a zero or a subnormal, with the sign
 }
 

@@ -15,7 +15,8 @@ std::string shown_path(const std::filesystem::path& path) {
 }
 
 void fail_cannot_open(const std::filesystem::path& path, int error_number) {
-    fail(msg::cannot_open_file(shown_path(path), system_reason(error_number)));
+    fail(FailureCode::CannotOpen,
+         msg::cannot_open_file(shown_path(path), system_reason(error_number)));
 }
 
 }  // namespace kalvenor

@@ -50,14 +50,16 @@ ReadOnlyFile open_read_only(const std::filesystem::path& path) {
     if (path.empty()) fail_cannot_open(path, ENOENT);
     // CON.bin opens the console, not a file: refused by name before it is opened.
     if (const std::optional<std::string> device = device_name_base(path)) {
-        fail(msg::cannot_open_file(shown_path(path), msg::device_name(*device)));
+        fail(FailureCode::CannotOpen,
+             msg::cannot_open_file(shown_path(path), msg::device_name(*device)));
     }
     const HANDLE handle = open_handle(path);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // Another program holds it without letting others read (a spreadsheet).
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-            fail(msg::cannot_open_file(shown_path(path), msg::kHeldByAnotherProgram));
+            fail(FailureCode::CannotOpen,
+                 msg::cannot_open_file(shown_path(path), msg::kHeldByAnotherProgram));
         }
         fail_cannot_open(path, errno_from_windows_error(error));
     }

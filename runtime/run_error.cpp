@@ -44,8 +44,8 @@ std::string record_cut_short_hint(std::uint64_t offset, std::uint64_t needed, st
 
 }  // namespace msg
 
-void fail(std::string_view message) {
-    throw RunError(message);
+void fail(FailureCode code, std::string_view message) {
+    throw RunError(code, message);
 }
 
 std::string located_message(const RunError& error) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/failure_code.hpp"
+
 namespace kalvenor {
 
 namespace msg {
@@ -50,17 +52,21 @@ std::string record_cut_short_hint(std::uint64_t offset, std::uint64_t needed, st
 
 class RunError : public std::runtime_error {
   public:
-    explicit RunError(std::string_view message) : std::runtime_error(std::string(message)) {}
+    RunError(FailureCode failure, std::string_view message)
+        : std::runtime_error(std::string(message)), code(failure) {}
 
+    // What kind of failure this is; shells decide on it, never on the text.
+    FailureCode code;
     // Where in the input the error was met, when the thrower knows it.
     std::optional<std::int64_t> line;     // 1-based, as an editor counts
     std::optional<std::uint64_t> offset;  // byte offset into the file
     // The message itself names the line or offset (the window shows nothing else),
     // so the command-line tool does not put it in front a second time.
     bool names_its_place = false;
-    // What the error means in plain words, for the surfaces that show hints after
-    // the exact message (the command-line tool, the page); empty when there is none.
-    // Never part of what(), which stays the exact text.
+    // What this one failure means in plain words, where it knows more than its code
+    // says (the bytes a record needed, the line and column of an empty value). It
+    // opens the failure's hint on the surfaces that show hints; empty when there is
+    // none. Never part of what(), which stays the exact text.
     std::string hint;
 
     RunError& at_line(std::int64_t l) {
@@ -81,7 +87,7 @@ class RunError : public std::runtime_error {
     }
 };
 
-[[noreturn]] void fail(std::string_view message);
+[[noreturn]] void fail(FailureCode code, std::string_view message);
 
 // The message with its place in front where the error knows it and the message does
 // not name it itself: "line N: <message>", "byte N: <message>" or the message alone.

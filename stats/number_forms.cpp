@@ -26,7 +26,7 @@ struct DecimalDigits {
 // The scientific form rounds the exact binary value correctly, halves to even,
 // which is the first of the two roundings every fixed and overall form makes.
 DecimalDigits to_significant_digits(double value) {
-    if (!std::isfinite(value)) fail(msg::kInvalidOperation);
+    if (!std::isfinite(value)) fail(FailureCode::InvalidOperation, msg::kInvalidOperation);
     const std::string text = scientific_text(value, kSignificantDigits - 1);
     const std::string_view s = text;  // e.g. "-1.23456789012345678e+02"
 
@@ -86,7 +86,7 @@ std::string FormatInteger(std::int64_t value) {
 }
 
 std::string FormatNearestInteger(double value) {
-    if (!std::isfinite(value)) fail(msg::kInvalidOperation);
+    if (!std::isfinite(value)) fail(FailureCode::InvalidOperation, msg::kInvalidOperation);
     // nearbyint rounds halves to even in the default rounding mode; adding +0.0 turns
     // a negative zero (from -0.4, say) into a plain zero.
     const double rounded = std::nearbyint(value) + 0.0;

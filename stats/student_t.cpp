@@ -10,7 +10,7 @@ namespace kalvenor {
 
 double StudentTwoTailP(std::int64_t nu, double t) {
     if (nu <= 0) return 0.0;
-    if (std::isnan(t)) fail(msg::kInvalidOperation);
+    if (std::isnan(t)) fail(FailureCode::InvalidOperation, msg::kInvalidOperation);
     const double n = static_cast<double>(nu);
     // For |t| beyond about 1e154 t^2 is infinite and x is 0, where the tail is 0.
     const double x = n / (n + t * t);
@@ -19,7 +19,7 @@ double StudentTwoTailP(std::int64_t nu, double t) {
     } catch (const std::exception&) {
         // Boost's own domain, overflow and evaluation errors mean the tail could not
         // be computed from these arguments: an invalid operation.
-        fail(msg::kInvalidOperation);
+        fail(FailureCode::InvalidOperation, msg::kInvalidOperation);
     }
 }
 

@@ -368,6 +368,7 @@
                     // readMatrix takes no functions: only its inputs can have failed.
                     result.error = MESSAGES.unanswered;
                     result.errorOrigin = "internal";
+                    result.errorCode = "internal";
                 }
                 return result;
             } catch (e) {
@@ -475,11 +476,13 @@
                         if (stalled) {
                             result.error = MESSAGES.noProgress;
                             result.errorOrigin = "internal";
+                            result.errorCode = "internal";
                         } else if (thrown !== null) {
                             result.error = thrown;
                         } else {
                             result.error = MESSAGES.unanswered;
                             result.errorOrigin = "internal";
+                            result.errorCode = "internal";
                         }
                     }
                     result.factors = o.factors && result.state === "done"
@@ -503,7 +506,7 @@
                 const waitingCorrection = () => ({
                     state: "waiting",
                     resume: () => guarded(() => {
-                        if (waiting !== call) return Types.correctionEnded("failed", MESSAGES.notWaiting, "usage");
+                        if (waiting !== call) return Types.correctionEnded("failed", MESSAGES.notWaiting, "usage", {}, "no_pass_waiting");
                         return ended(run("_kalvenor_correct_resume", call, inputs, []));
                     }),
                     drop: () => guarded(() => {

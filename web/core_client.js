@@ -281,7 +281,7 @@ const CoreClient = (() => {
             };
             const m = await run_job(job, { signal, on_progress, file, ask_target });
             if (m.type === "write-failed") {
-                return { result: Types.correctionFailed(SaveTarget.write_failed(m.error), "file"), ...NOTHING_MADE };
+                return { result: Types.correctionFailed(SaveTarget.write_failed(m.error), "file", "save_failed"), ...NOTHING_MADE };
             }
             if (m.type === "correction") return { result: m.result, corrected: m.corrected, tables: m.tables };
             return { result: Types.correctionFailed(failure_text(m.message)), ...NOTHING_MADE };

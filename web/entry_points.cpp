@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "binfile/correction_pass.hpp"
-#include "binfile/pass_messages.hpp"
+#include "binfile/pass_failure.hpp"
 #include "matrix/file_bytes.hpp"
 #include "matrix/matrix_messages.hpp"
 #include "matrix/matrix_reader.hpp"
@@ -44,7 +44,8 @@ std::optional<char32_t> separator_input(Failure& refusal) {
     const std::string text = input_text(Input::Separator);
     const std::string why = decimal_separator_refusal(text);
     if (!why.empty()) {
-        refusal = {std::string(kSeparatorLead) + why, ErrorOrigin::Usage};
+        refusal = {std::string(kSeparatorLead) + why, ErrorOrigin::Usage,
+                   FailureCode::BadDecimalSeparator};
         return std::nullopt;
     }
     return decode_single_utf8(text);
@@ -80,8 +81,9 @@ int read_matrix(double size) {
         const std::string name = input_text(Input::Name);
         if (size > static_cast<double>(kMaxMatrixFileBytes)) {
             // As kalvenor-cli refuses it, without reading a byte.
-            return hand(matrix_failure_json(
-                {msg::matrix_file_too_large(std::filesystem::path(name)), ErrorOrigin::File}));
+            return hand(matrix_failure_json(Failure::of(
+                failure_report(FailureCode::MatrixTooLarge,
+                               msg::matrix_file_too_large(std::filesystem::path(name))))));
         }
         const std::optional<char32_t> separator = separator_input(failure);
         if (!separator) return hand(matrix_failure_json(failure));
@@ -125,21 +127,11 @@ int go_on(std::unique_ptr<Pass> pass) {
     PassEnding& ending = pass->ending;
     try {
         ending.outcome = pass->run->run();
-        switch (ending.outcome.kind) {
-            case CorrectionOutcome::Kind::Corrected:
-                ending.state = PassEnding::State::Done;
-                ending.pictures = &pass->pictures;
-                break;
-            case CorrectionOutcome::Kind::UnsupportedVersion:
-                ending.failure = {msg::unsupported_version(ending.outcome.version),
-                                  ErrorOrigin::File};
-                break;
-            case CorrectionOutcome::Kind::IncompleteDiscGroup:
-                ending.failure = {located_message(RunError(msg::incomplete_disc_group(
-                                                               ending.outcome.incomplete_group))
-                                                      .at_offset(ending.outcome.group_offset)),
-                                  ErrorOrigin::File};
-                break;
+        if (const std::optional<FailureReport> failure = outcome_failure(ending.outcome)) {
+            ending.failure = Failure::of(*failure);
+        } else {
+            ending.state = PassEnding::State::Done;
+            ending.pictures = &pass->pictures;
         }
         return hand(correction_json(ending), pass->pictures.cells());
     } catch (const BytesPending&) {
@@ -200,7 +192,8 @@ int resume() {
     std::unique_ptr<Pass> pass = std::move(waiting_pass());
     if (!pass) {
         PassEnding none;
-        none.failure = {std::string(kNoPassWaiting), ErrorOrigin::Usage};
+        none.failure = {std::string(kNoPassWaiting), ErrorOrigin::Usage,
+                        FailureCode::NoPassWaiting};
         return hand_made([&] { return correction_json(none); });
     }
     return go_on(std::move(pass));

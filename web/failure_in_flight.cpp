@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/failure_report.hpp"
 #include "runtime/run_error.hpp"
 #include "web/js_bridge.hpp"
 
@@ -21,16 +22,16 @@ Failure failure_in_flight() {
     try {
         throw;
     } catch (const RunError& e) {
-        return {located_message(e), ErrorOrigin::File, e.hint};
+        return Failure::of(failure_report(e));
     } catch (const CallbackFailed&) {
         // JavaScript puts the message of what the caller's function threw here.
-        return {"", ErrorOrigin::Callback};
+        return {"", ErrorOrigin::Callback, FailureCode::CallbackFailed};
     } catch (const std::bad_alloc&) {
-        return {std::string(kOutOfMemory), ErrorOrigin::Memory};
+        return {std::string(kOutOfMemory), ErrorOrigin::Memory, FailureCode::OutOfMemory};
     } catch (const std::exception& e) {
-        return {e.what(), ErrorOrigin::Internal};
+        return {e.what(), ErrorOrigin::Internal, FailureCode::Internal};
     } catch (...) {
-        return {std::string(kUnknownError), ErrorOrigin::Internal};
+        return {std::string(kUnknownError), ErrorOrigin::Internal, FailureCode::Internal};
     }
 }
 

@@ -128,8 +128,9 @@ const FileCard = (() => {
             this.parts.on_change(this);
         }
 
-        fail(error, origin, core_hint = "") {
-            this.body.replaceChildren(...ErrorHints.error_block(error, origin, "data", core_hint));
+        /** @param {{ error: string, errorCode: ErrorCode|null, hint: string }} failure */
+        fail(failure) {
+            this.body.replaceChildren(...ErrorHints.error_block(failure));
             this.set_state("failed", "failed");
         }
 
@@ -186,7 +187,7 @@ const FileCard = (() => {
                     try {
                         await this.target.close();
                     } catch (e) {
-                        ended = { result: KalvenorTypes.correctionFailed(SaveTarget.write_failed(e), "file") };
+                        ended = { result: KalvenorTypes.correctionFailed(SaveTarget.write_failed(e), "file", "save_failed") };
                     }
                 }
             }
@@ -309,7 +310,7 @@ const FileCard = (() => {
         // What the correction ended with: its result, and, when done, the files made.
         show({ result: r, corrected, tables }) {
             if (r.state === "failed") {
-                this.fail(r.error, r.errorOrigin, r.errorHint);
+                this.fail(r);
                 return;
             }
             if (r.state !== "done") {

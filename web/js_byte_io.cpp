@@ -10,7 +10,7 @@ namespace kalvenor::web {
 
 void JsSource::read_exact(std::uint64_t offset, void* destination, std::size_t n) const {
     if (n == 0) return;
-    if (offset > size_ || size_ - offset < n) fail(msg::kStreamReadError);
+    if (offset > size_ || size_ - offset < n) fail(FailureCode::ReadError, msg::kStreamReadError);
     if (offset < base_ || offset + n > base_ + length_) take_in(offset, n);
     std::memcpy(destination, buffer_.data() + (offset - base_), n);
 }
@@ -37,7 +37,7 @@ void JsSource::take_in(std::uint64_t offset, std::size_t n) const {
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - length_, size_ - from));
     const Slice slice = read_slice(from, buffer_.data() + length_, least, most);
     if (slice.pending) throw BytesPending{};
-    if (slice.given < least) fail(msg::kStreamReadError);
+    if (slice.given < least) fail(FailureCode::ReadError, msg::kStreamReadError);
     length_ += slice.given;
 }
 

@@ -57,7 +57,7 @@ const MatrixPanel = (() => {
             status.className = "failed";
             status.replaceChildren(
                 el("p", { class: "name", text: name + ": not read" }),
-                ...ErrorHints.error_block(r.error, r.errorOrigin, "matrix"),
+                ...ErrorHints.error_block(r),
                 el("p", { class: "kept", text: state.matrix
                     ? "The matrix in use is still " + FileCard.matrix_words(state.matrix) + "."
                     : "No matrix is in use yet." }));

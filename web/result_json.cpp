@@ -52,6 +52,12 @@ void write_error(JsonText& json, const Failure* failure) {
         json.value(origin_name(failure->origin));
     else
         json.null();
+    json.key("errorCode");
+    if (failure)
+        json.value(failure_code_name(failure->code));
+    else
+        json.null();
+    json.key("hint").value(failure ? std::string_view(failure->hint) : "");
 }
 
 void write_disc_key(JsonText& json, std::string_view name, const DiscKey& key) {
@@ -262,7 +268,6 @@ std::string correction_json(const PassEnding& ending) {
     json.begin_object().key("state").value(state_name(ending.state));
     const bool failed = ending.state == PassEnding::State::Failed;
     write_error(json, failed ? &ending.failure : nullptr);
-    json.key("errorHint").value(failed ? std::string_view(ending.failure.hint) : "");
     write_names(json, name);
     // What kalvenor-cli prints on stdout for the file.
     json.key("stdout").begin_array();

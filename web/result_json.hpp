@@ -9,6 +9,7 @@
 
 #include "binfile/correction_pass.hpp"
 #include "matrix/correction_matrix.hpp"
+#include "runtime/failure_report.hpp"
 #include "web/disc_pictures.hpp"
 
 namespace kalvenor::web {
@@ -24,7 +25,13 @@ std::string_view origin_name(ErrorOrigin origin);
 struct Failure {
     std::string error;
     ErrorOrigin origin = ErrorOrigin::File;
-    std::string hint;  // the error's own hint in plain words, where it has one
+    FailureCode code = FailureCode::Internal;
+    std::string hint;  // as kalvenor-cli prints it after "<path>: hint: "; "" for none
+
+    // The failure as kalvenor-cli words it, with its code and hint.
+    static Failure of(const FailureReport& report, ErrorOrigin origin = ErrorOrigin::File) {
+        return {report.located, origin, report.code, report.hint};
+    }
 };
 
 // How a pass ended, with what it made.

@@ -23,6 +23,18 @@
  */
 
 /**
+ * What kind of failure it is, by name: what the page (and any caller) decides on,
+ * never the text. The core's failures carry the names `kalvenor-cli` and the R
+ * package use for them ("read_error", "record_cut_short", "incomplete_disc_group",
+ * "empty_value", ...; the R condition class is "kalvenor_" followed by it). Failures
+ * that only JavaScript meets have names of their own: "file_changed" (the file
+ * changed after it was chosen), "save_failed" (the file the user chose for the
+ * corrected copy could not be written), "bad_call" (the call's arguments),
+ * "callback_failed", "out_of_memory" and "internal" (as their origins say).
+ * @typedef {string} ErrorCode
+ */
+
+/**
  * One cell of the matrix with its place.
  * @typedef {Object} MatrixCellValue
  * @property {number|null} value  null where the value is no finite number
@@ -36,6 +48,8 @@
  * @property {true} ok
  * @property {string} error             always ""
  * @property {null} errorOrigin
+ * @property {null} errorCode
+ * @property {string} hint              always ""
  * @property {Float64Array} values      119 * 119 factors, row after row: values[row * 119 + column]
  * @property {MatrixCellValue} min      the first smallest factor in row order
  * @property {MatrixCellValue} max      the first largest factor in row order
@@ -51,6 +65,9 @@
  * @property {string} error             "file": exactly what `kalvenor-cli matrix FILE`
  *                                      prints on stderr after "FILE: "
  * @property {ErrorOrigin} errorOrigin
+ * @property {ErrorCode} errorCode
+ * @property {string} hint              what `kalvenor-cli matrix FILE` prints after
+ *                                      "FILE: hint: "; "" where it prints no hint
  */
 
 /** @typedef {MatrixRead|MatrixRefused} MatrixResult */
@@ -342,9 +359,11 @@
  * @property {string} error              failed: the message ("file": exactly what
  *                                       `kalvenor-cli correct` prints after "<path>: "); else ""
  * @property {ErrorOrigin|null} errorOrigin   failed: where the failure came from; else null
- * @property {string} errorHint          failed: what the error means where the core can
- *                                       say more than its message (the bytes a record cut
- *                                       short needed and the file had); else ""
+ * @property {ErrorCode|null} errorCode  failed: what kind of failure it is; else null
+ * @property {string} hint               failed: what `kalvenor-cli correct` prints after
+ *                                       "<path>: hint: " (the failure in plain words; a
+ *                                       record cut short names the bytes it needed and
+ *                                       the file had); "" where it prints none
  * @property {string} correctedName      "run1_UniCorr.BIN" or ".binx"; "" before the version is known
  * @property {string} reportName         "run1_UniCorr_statistics.csv"; "" likewise
  * @property {string} factorsName        "run1_UniCorr_factors.csv"; "" likewise
@@ -551,14 +570,21 @@
  */
 
 const KalvenorTypes = (() => {
+    // The code of a failure JavaScript itself met, by where it came from.
+    const ORIGIN_CODES = { usage: "bad_call", callback: "callback_failed", memory: "out_of_memory" };
+    function code_of(errorOrigin) {
+        return errorOrigin ? ORIGIN_CODES[errorOrigin] || "internal" : null;
+    }
+
     /**
      * A matrix file that was not read.
      * @param {string} error
      * @param {ErrorOrigin} errorOrigin
+     * @param {ErrorCode} [errorCode]   by default the origin's
      * @returns {MatrixRefused}
      */
-    function matrixRefused(error, errorOrigin) {
-        return { ok: false, error, errorOrigin };
+    function matrixRefused(error, errorOrigin, errorCode = code_of(errorOrigin)) {
+        return { ok: false, error, errorOrigin, errorCode, hint: "" };
     }
 
     /**
@@ -580,12 +606,13 @@ const KalvenorTypes = (() => {
      * @param {ErrorOrigin|null} errorOrigin
      * @returns {CorrectionResult}
      */
-    function correctionEnded(state, error, errorOrigin, names = {}) {
+    function correctionEnded(state, error, errorOrigin, names = {}, errorCode = code_of(errorOrigin)) {
         return {
             state,
             error,
             errorOrigin,
-            errorHint: "",
+            errorCode,
+            hint: "",
             correctedName: names.correctedName || "",
             reportName: names.reportName || "",
             factorsName: names.factorsName || "",
@@ -604,8 +631,8 @@ const KalvenorTypes = (() => {
      * @param {string} error
      * @returns {CorrectionResult}
      */
-    function correctionFailed(error, errorOrigin = "internal") {
-        return correctionEnded("failed", error, errorOrigin);
+    function correctionFailed(error, errorOrigin = "internal", errorCode = code_of(errorOrigin)) {
+        return correctionEnded("failed", error, errorOrigin, {}, errorCode);
     }
 
     // The browser reads a file as it was when it was chosen, and refuses to read it
@@ -614,7 +641,7 @@ const KalvenorTypes = (() => {
 
     /** @returns {CorrectionResult} */
     function fileChanged() {
-        return correctionEnded("failed", FILE_CHANGED, "file");
+        return correctionEnded("failed", FILE_CHANGED, "file", {}, "file_changed");
     }
 
     return { matrixRefused, calibrationRefused, correctionEnded, correctionFailed, fileChanged, FILE_CHANGED };

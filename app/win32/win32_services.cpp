@@ -67,7 +67,8 @@ std::optional<FileChoice> Win32WindowServices::open_file(const FileDialogRequest
             log_.write({"cancelled"});
             return std::nullopt;
         }
-        fail(std::string(shell_text::kDialogFailed) + std::to_string(error));
+        fail(FailureCode::DialogFailed,
+             std::string(shell_text::kDialogFailed) + std::to_string(error));
     }
     FileChoice choice{utf8_from_wide(file.data()),
                       dialog.nFilterIndex > 0 ? dialog.nFilterIndex - 1 : 0};

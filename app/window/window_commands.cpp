@@ -9,6 +9,7 @@
 #include "app/window/window_texts.hpp"
 #include "binfile/corrected_copy_name.hpp"
 #include "binfile/correction_pass.hpp"
+#include "binfile/pass_failure.hpp"
 #include "binfile/pass_messages.hpp"
 #include "matrix/matrix_reader.hpp"
 #include "runtime/locale_decimal_separator.hpp"
@@ -88,15 +89,10 @@ void correct_file_command(const CommandContext& context, FileOpenDialog& dlgBIN,
             outcome = correct_bin_file(text_path(*file), *CorrMatrix, options);
         }
 
-        switch (outcome.kind) {
-            case CorrectionOutcome::Kind::UnsupportedVersion:
-                services.show_error(context.caption, msg::unsupported_version(outcome.version));
-                return;
-            case CorrectionOutcome::Kind::IncompleteDiscGroup:
-                services.show_error(context.caption, msg::kIncompleteDiscGroup);
-                return;
-            case CorrectionOutcome::Kind::Corrected:
-                break;
+        // The windows show a failure's exact text and nothing else.
+        if (const std::optional<FailureReport> failure = outcome_failure(outcome)) {
+            services.show_error(context.caption, failure->text);
+            return;
         }
         if (shift_held) {
             context.form.show_report(outcome.report);

@@ -1,11 +1,13 @@
 # The core's failures as R conditions: the message is the command-line tool's line
-# for it, and the class names the failure's code, so that callers can catch one
+# for it, `hint` the hint it prints after that line ("" where there is none), and the
+# class names the failure's code, so that callers can catch one
 # kind of failure (tryCatch(..., kalvenor_cannot_open = ...)) or all of them
 # (kalvenor_error).
 kalvenor_condition <- function(fields, call = NULL) {
   structure(
     class = c(paste0("kalvenor_", fields$code), "kalvenor_error", "error", "condition"),
     list(message = fields$message, call = call, code = fields$code,
+         hint = if (is.null(fields$hint)) "" else fields$hint,
          line = fields$line, offset = fields$offset)
   )
 }

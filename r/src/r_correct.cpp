@@ -12,6 +12,7 @@
 #include "binfile/corrected_copy_name.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/output_plan.hpp"
+#include "binfile/pass_failure.hpp"
 #include "binfile/pass_messages.hpp"
 #include "r_glue.h"
 #include "runtime/path_text.hpp"
@@ -47,9 +48,9 @@ Rcpp::CharacterVector kv_call_refusal(std::string matrix_file, std::vector<std::
 // [[Rcpp::export]]
 Rcpp::RObject kv_corrected_copy_refusal(std::string file) {
     if (!named_like_corrected_copy(file)) return R_NilValue;
-    Rcpp::List error = r::error_fields(file, msg::kNamedLikeCorrectedCopy);
+    Rcpp::List error =
+        r::error_fields(file, FailureCode::NamedLikeCorrectedCopy, msg::kNamedLikeCorrectedCopy);
     error["message"] = Rcpp::as<std::string>(error["message"]) + " " + kAgainArgument;
-    error["code"] = "named_like_corrected_copy";
     return error;
 }
 
@@ -87,17 +88,10 @@ Rcpp::List kv_correct_file(std::string file, Rcpp::NumericMatrix values, bool st
     } catch (const RunError& e) {
         return failed(r::error_fields(file, e));
     } catch (const std::bad_alloc& e) {
-        return failed(r::error_fields(file, e.what()));
+        return failed(r::error_fields(file, FailureCode::OutOfMemory, e.what()));
     }
-    switch (outcome.kind) {
-        case CorrectionOutcome::Kind::UnsupportedVersion:
-            return failed(r::error_fields(file, msg::unsupported_version(outcome.version)));
-        case CorrectionOutcome::Kind::IncompleteDiscGroup:
-            return failed(r::error_fields(
-                file, RunError(msg::kIncompleteDiscGroup).at_offset(outcome.group_offset)));
-        case CorrectionOutcome::Kind::Corrected:
-            break;
-    }
+    if (const std::optional<FailureReport> failure = outcome_failure(outcome))
+        return failed(r::error_fields(file, *failure));
 
     // The corrected file is in place: it stays whatever happens to the files beside it.
     std::vector<std::string> warnings;

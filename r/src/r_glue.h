@@ -11,18 +11,18 @@
 #include <string_view>
 
 #include "matrix/correction_matrix.hpp"
+#include "runtime/failure_report.hpp"
 #include "runtime/run_error.hpp"
 
 namespace kalvenor::r {
 
-// The failure's code, a short name the R side puts in the condition's class
-// ("kalvenor_<code>"), worked out from the core's exact text.
-std::string error_code(std::string_view message);
-
-// list(message, code, line, offset), where `message` reads as the command-line tool
-// prints the failure: "<file>: <located message>".
+// list(message, code, hint, line, offset), where `message` reads as the command-line
+// tool prints the failure, "<file>: <located message>", `code` is the failure's code
+// name (the R side's condition class is "kalvenor_<code>") and `hint` the line the
+// command-line tool prints after it ("" where there is none).
+Rcpp::List error_fields(std::string_view file, const FailureReport& failure);
 Rcpp::List error_fields(std::string_view file, const RunError& error);
-Rcpp::List error_fields(std::string_view file, std::string_view message);
+Rcpp::List error_fields(std::string_view file, FailureCode code, std::string_view message);
 
 // A 119 x 119 numeric R matrix as the core's matrix; "Range check error" for any
 // other shape.

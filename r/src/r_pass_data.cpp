@@ -15,6 +15,7 @@
 #include "binfile/byte_sink.hpp"
 #include "binfile/correction_pass.hpp"
 #include "binfile/input_file.hpp"
+#include "binfile/pass_failure.hpp"
 #include "binfile/pass_messages.hpp"
 #include "r_glue.h"
 #include "runtime/path_text.hpp"
@@ -208,17 +209,10 @@ Rcpp::List kv_pass_data(std::string file, Rcpp::NumericMatrix values, bool stati
     } catch (const RunError& e) {
         return error(r::error_fields(file, e));
     } catch (const std::bad_alloc& e) {
-        return error(r::error_fields(file, e.what()));
+        return error(r::error_fields(file, FailureCode::OutOfMemory, e.what()));
     }
-    switch (outcome.kind) {
-        case CorrectionOutcome::Kind::UnsupportedVersion:
-            return error(r::error_fields(file, msg::unsupported_version(outcome.version)));
-        case CorrectionOutcome::Kind::IncompleteDiscGroup:
-            return error(r::error_fields(
-                file, RunError(msg::kIncompleteDiscGroup).at_offset(outcome.group_offset)));
-        case CorrectionOutcome::Kind::Corrected:
-            break;
-    }
+    if (const std::optional<FailureReport> failure = outcome_failure(outcome))
+        return error(r::error_fields(file, *failure));
     Rcpp::List result = Rcpp::List::create(Rcpp::Named("ok") = true);
     if (statistics) {
         result["positions"] = position_columns(outcome.statistics);

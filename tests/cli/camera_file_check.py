@@ -201,7 +201,11 @@ def main():
             before = sorted(os.listdir(folder))
             ran = correct(cli, matrix, path)
             check(ran.returncode == 1, name + " was not refused")
-            check(ran.stderr == "%s: %s\n" % (path, message), name + ": " + ran.stderr)
+            # The exact message, then its hint on a line of its own.
+            lines = ran.stderr.split("\n")
+            check(len(lines) == 3 and lines[0] == "%s: %s" % (path, message)
+                  and lines[1].startswith("%s: hint: " % path) and lines[2] == "",
+                  name + ": " + ran.stderr)
             check(sorted(os.listdir(folder)) == before, name + ": something was written")
     print("camera file corrected and refusals checked")
 

@@ -16,6 +16,7 @@
 
 #include "tests/cli/turned_discs.hpp"
 #include "tests/support/command_line.hpp"
+#include "tests/support/failure_lines.hpp"
 #include "tests/support/file_pair.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/matrix_text.hpp"
@@ -264,7 +265,8 @@ TEST(ShownNames, ControlCharactersInANameKeepLinesWhole) {
                          "/c?=1+2,cmd_UniCorr.binx succesfully stored\n"
                          "28 single-grain records corrected in 7 disc groups, 7 records copied "
                          "unchanged\n");
-    EXPECT_EQ(r.err, "t?ab?.bin: Bin file Version  5 is not supported\n");
+    EXPECT_EQ(r.err, test::failure_lines("t?ab?.bin", "Bin file Version  5 is not supported",
+                                         FailureCode::UnsupportedVersion));
 
     const std::string report = test::read_text(dir / "c\n=1+2,cmd_UniCorr_statistics.csv");
     // The name's comma would split the cell, so the cell is quoted as CSV quotes one.

@@ -11,6 +11,7 @@
 #include "binfile/correction_pass.hpp"
 #include "tests/cli/turned_discs.hpp"
 #include "tests/support/command_line.hpp"
+#include "tests/support/failure_lines.hpp"
 #include "tests/support/file_pair.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/matrix_text.hpp"
@@ -63,13 +64,19 @@ TEST_F(CorrectCommand, CorrectsEachFileAndGoesOnPastFailures) {
     EXPECT_EQ(r.out, "Dose field corrected bin-file " + path("a_UniCorr.BIN") +
                          " succesfully stored\n" + summary + "Dose field corrected bin-file " +
                          path("c.x_UniCorr.binx") + " succesfully stored\n" + summary);
-    EXPECT_EQ(r.err, path("b.bin") + ": byte " + std::to_string(group) +
-                         ": Dose field corrected bin-file can only be generated if grain 1-100 "
-                         "are all measured (run 1, set 1, position 1: grain 10 missing, grain 91 "
-                         "missing, grain 100 missing)\n" +
-                         path("missing.bin") + ": Cannot open file \"" + path("missing.bin") +
-                         "\". No such file or directory\n" + path("d.bin") +
-                         ": Bin file Version  5 is not supported\n");
+    EXPECT_EQ(r.err,
+              test::failure_lines(path("b.bin"),
+                                  "byte " + std::to_string(group) +
+                                      ": Dose field corrected bin-file can only be generated if "
+                                      "grain 1-100 are all measured (run 1, set 1, position 1: "
+                                      "grain 10 missing, grain 91 missing, grain 100 missing)",
+                                  FailureCode::IncompleteDiscGroup) +
+                  test::failure_lines(
+                      path("missing.bin"),
+                      "Cannot open file \"" + path("missing.bin") + "\". No such file or directory",
+                      FailureCode::CannotOpen) +
+                  test::failure_lines(path("d.bin"), "Bin file Version  5 is not supported",
+                                      FailureCode::UnsupportedVersion));
     EXPECT_EQ(test::read_file(path("a_UniCorr.BIN")), v4.expected());
     EXPECT_EQ(test::read_file(path("c.x_UniCorr.binx")), v8.expected());
     EXPECT_EQ(dir_.names(),
@@ -182,10 +189,12 @@ TEST_F(CorrectCommand, CameraFilesAndFilesCutShort) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     const std::string where = "byte " + std::to_string(at);
-    EXPECT_EQ(r.err, path("cut.binx") + ": " + where + ": Stream read error\n" + path("cut.binx") +
-                         ": hint: the record at " + where + " needs 1515 bytes and the file has " +
-                         "1415 left from there: usually the file was copied before the reader "
-                         "finished writing it\n");
+    EXPECT_EQ(r.err, test::failure_lines(path("cut.binx"), where + ": Stream read error",
+                                         FailureCode::RecordCutShort,
+                                         "the record at " + where +
+                                             " needs 1515 bytes and the file has 1415 left from "
+                                             "there: usually the file was copied before the "
+                                             "reader finished writing it"));
     const CliRun cut_info = run("info '" + path("cut.binx") + "'");
     EXPECT_NE(cut_info.out.find("Correction: would be refused at " + where +
                                 ": Stream read error\nHint: the record at " + where),
@@ -195,14 +204,45 @@ TEST_F(CorrectCommand, CameraFilesAndFilesCutShort) {
               (std::set<std::string>{"m.csv", "cam.binx", "cam_UniCorr.binx", "cut.binx"}));
 }
 
+// The same text, two causes: a record before any disc group has no grid at all, a
+// disc whose corner grains coincide has one that cannot be computed. The hint tells
+// which.
+TEST_F(CorrectCommand, ADivisionByZeroIsToldByItsCause) {
+    FilePair before(BinRecordLayout::Header507);
+    before.add(RecordSpec{.grain = 5, .x = 200, .y = 300, .point_count = 1});
+    FilePair same_place(BinRecordLayout::Header507);
+    same_place.add(RecordSpec{.grain = 0, .point_count = 1});
+    // Grain 1 is the first record the grid is needed for.
+    const std::uint64_t first =
+        same_place.add(RecordSpec{.grain = 1, .x = 300, .y = 300, .point_count = 1});
+    for (const std::int32_t grain : {10, 91, 100, 5})
+        same_place.add(RecordSpec{.grain = grain, .x = 300, .y = 300, .point_count = 1});
+    test::write_file(path("before.binx"), before.input());
+    test::write_file(path("same.binx"), same_place.input());
+
+    const CliRun r = run("correct --matrix '" + matrix_ + "' '" + path("before.binx") + "' '" +
+                         path("same.binx") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              test::failure_lines(path("before.binx"), "byte 0: Floating point division by zero",
+                                  FailureCode::RecordBeforeDiscGroup) +
+                  test::failure_lines(
+                      path("same.binx"),
+                      "byte " + std::to_string(first) + ": Floating point division by zero",
+                      FailureCode::DivisionByZero));
+    EXPECT_EQ(dir_.names(), (std::set<std::string>{"m.csv", "before.binx", "same.binx"}));
+}
+
 TEST_F(CorrectCommand, MatrixOrUsageErrorsCorrectNothing) {
     test::write_file(path("s.binx"), turned_discs(BinRecordLayout::Header507, 1).input());
     const CliRun missing =
         run("correct --matrix '" + path("none.csv") + "' '" + path("s.binx") + "'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, path("none.csv") + ": Cannot open file \"" + path("none.csv") +
-                               "\". No such file or directory\n");
+    EXPECT_EQ(missing.err, test::failure_lines(path("none.csv"),
+                                               "Cannot open file \"" + path("none.csv") +
+                                                   "\". No such file or directory",
+                                               FailureCode::CannotOpen));
     EXPECT_EQ(run("correct '" + path("s.binx") + "'").status, 2);
     EXPECT_EQ(run("correct --matrix '" + matrix_ + "'").status, 2);
     EXPECT_EQ(dir_.names(), (std::set<std::string>{"m.csv", "s.binx"}));

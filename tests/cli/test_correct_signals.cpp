@@ -13,6 +13,7 @@
 
 #include "tests/cli/turned_discs.hpp"
 #include "tests/support/command_line.hpp"
+#include "tests/support/failure_lines.hpp"
 #include "tests/support/file_pair.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/matrix_text.hpp"
@@ -81,7 +82,8 @@ TEST_F(CorrectSignals, FileSizeLimitFailsThatFileAlone) {
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, path("big.binx") + ": Stream write error\n");
+        EXPECT_EQ(r.err, test::failure_lines(path("big.binx"), "Stream write error",
+                                             FailureCode::WriteError));
         EXPECT_EQ(r.out, stored(dir_ / "g1_UniCorr.binx") + kSummary);
         expect_corrected("g1");
         expect_only({"big.binx", "g1_UniCorr.binx", "g1_UniCorr_statistics.csv"});
@@ -153,10 +155,10 @@ TEST_F(CorrectSignals, ClosedStandardOutputEndsTheCall) {
                 ::close(ends[1]);
             });
         EXPECT_EQ(r.status, disposition == SIG_DFL ? 128 + SIGPIPE : 1);
-        EXPECT_EQ(r.err,
-                  "standard output: Stream write error\n"
-                  "Interrupted: 2 files were not corrected, from " +
-                      path("g2.binx") + " on.\n");
+        EXPECT_EQ(
+            r.err,
+            test::failure_lines("standard output", "Stream write error", FailureCode::WriteError) +
+                "Interrupted: 2 files were not corrected, from " + path("g2.binx") + " on.\n");
         expect_corrected("g1");
         expect_only({"g1_UniCorr.binx", "g1_UniCorr_statistics.csv"});
         fs::remove(dir_ / "g1_UniCorr.binx");

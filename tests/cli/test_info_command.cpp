@@ -8,6 +8,7 @@
 
 #include "tests/cli/turned_discs.hpp"
 #include "tests/support/command_line.hpp"
+#include "tests/support/failure_lines.hpp"
 #include "tests/support/file_pair.hpp"
 #include "tests/support/files.hpp"
 
@@ -60,8 +61,10 @@ TEST(InfoCommand, ShowsGroupsAndWhyAFileIsRefused) {
 
     const CliRun gone = run("info '" + path("gone.bin") + "'");
     EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.err, path("gone.bin") + ": Cannot open file \"" + path("gone.bin") +
-                            "\". No such file or directory\n");
+    EXPECT_EQ(gone.err, test::failure_lines(path("gone.bin"),
+                                            "Cannot open file \"" + path("gone.bin") +
+                                                "\". No such file or directory",
+                                            FailureCode::CannotOpen));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "matrix/matrix_messages.hpp"
 #include "runtime/run_error.hpp"
 #include "tests/support/command_line.hpp"
+#include "tests/support/failure_lines.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/matrix_text.hpp"
 
@@ -172,7 +173,8 @@ TEST_F(MatrixCommand, SemicolonFileWithDecimalCommasIsTheSameMatrix) {
     const CliRun r = run("matrix '" + mixed + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, mixed + ": " + msg::mixed_field_separators(10, 7) + "\n");
+    EXPECT_EQ(r.err, test::failure_lines(mixed, msg::mixed_field_separators(10, 7),
+                                         FailureCode::MixedSeparators));
 }
 
 TEST_F(MatrixCommand, SummaryNamesExtremesMeanAndCentre) {
@@ -200,9 +202,16 @@ std::u32string with_value(int r, int c, const std::u32string& text) {
     return line + U",";
 }
 
+// Each failure's exact text, then the hint of its kind on a line of its own.
 TEST_F(MatrixCommand, FailuresGiveTheExactMessageOnStderrAndStatusOne) {
     auto lines = matrix_lines();
-    std::vector<std::pair<std::string, std::string>> cases;  // file bytes, stderr after "FILE: "
+    struct Case {
+        std::string bytes;
+        std::string message;  // stderr after "FILE: "
+        FailureCode code;
+        std::string own = "";  // what the hint names of this one failure
+    };
+    std::vector<Case> cases;
     auto with = [&](std::size_t index, std::u32string line) {
         auto l = lines;
         l[index] = std::move(line);
@@ -213,25 +222,44 @@ TEST_F(MatrixCommand, FailuresGiveTheExactMessageOnStderrAndStatusOne) {
         l.resize(count);
         return encode(join_lines(l), Encoding::kUtf16Le);
     };
-    cases.push_back({"", "List index out of bounds (6)"});
-    cases.push_back({first(100), "List index out of bounds (100)"});
-    cases.push_back({with(6, lines[6] + U"1,"), "line 7: Range check error"});
-    cases.push_back({with(9, U"r3,1,,"), msg::too_few_matrix_values(10, 2)});
+    cases.push_back({"", "List index out of bounds (6)", FailureCode::MatrixTooShort});
+    cases.push_back({first(100), "List index out of bounds (100)", FailureCode::MatrixTooShort});
+    cases.push_back({with(6, lines[6] + U"1,"), "line 7: Range check error",
+                     FailureCode::ExtraValue, "line 7, column 121 is a value too many"});
+    // A stray empty field moves every value after it one column on.
+    std::u32string stray = lines[49];
+    stray.insert(stray.find(U',', stray.find(U',') + 1), U",");
+    cases.push_back({with(49, stray), "line 50: Range check error", FailureCode::EmptyValue,
+                     "line 50, column 3 is empty"});
+    // Decimal commas in a file whose values are separated by commas.
+    std::u32string decimal_commas = lines[6];
+    for (char32_t& c : decimal_commas)
+        if (c == U'.') c = U',';
+    cases.push_back(
+        {with(6, decimal_commas), "line 7: Range check error", FailureCode::TooManyValues});
+    cases.push_back(
+        {with(9, U"r3,1,,"), msg::too_few_matrix_values(10, 2), FailureCode::TooFewValues});
     cases.push_back({with(7, with_value(1, 0, U" 1.5 x ")),
-                     "line 8: ' 1.5 x ' is not a valid floating point value"});
-    cases.push_back(
-        {with(8, with_value(2, 5, U"")), "line 9: '' is not a valid floating point value"});
-    cases.push_back(
-        {with(124, with_value(118, 118, U"1e309")), "line 125: Floating point overflow"});
+                     "line 8: ' 1.5 x ' is not a valid floating point value",
+                     FailureCode::InvalidValue});
+    cases.push_back({with(7, with_value(1, 0, U"1.234.5")),
+                     "line 8: '1.234.5' is not a valid floating point value",
+                     FailureCode::UnreadableNumber});
+    cases.push_back({with(8, with_value(2, 5, U"")),
+                     "line 9: '' is not a valid floating point value", FailureCode::EmptyValue,
+                     "line 9, column 7 is empty"});
+    cases.push_back({with(124, with_value(118, 118, U"1e309")), "line 125: Floating point overflow",
+                     FailureCode::ValueTooLarge});
     cases.push_back({with(124, with_value(118, 118, U"1e99999")),
-                     "line 125: '1e99999' is not a valid floating point value"});
+                     "line 125: '1e99999' is not a valid floating point value",
+                     FailureCode::UnreadableNumber});
     int n = 0;
-    for (const auto& [bytes, message] : cases) {
-        const std::string file = write("bad" + std::to_string(n++) + ".csv", bytes);
+    for (const Case& c : cases) {
+        const std::string file = write("bad" + std::to_string(n++) + ".csv", c.bytes);
         const CliRun r = run("matrix --dump --decimal-separator . '" + file + "'");
-        EXPECT_EQ(r.status, 1) << message;
-        EXPECT_EQ(r.out, "") << message;
-        EXPECT_EQ(r.err, file + ": " + message + "\n");
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_EQ(r.err, test::failure_lines(file, c.message, c.code, c.own));
     }
 }
 
@@ -239,8 +267,9 @@ TEST_F(MatrixCommand, UnreadableFilesAndOutput) {
     const std::string missing = (dir_ / "missing.csv").string();
     CliRun r = run("matrix '" + missing + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              missing + ": Cannot open file \"" + missing + "\". No such file or directory\n");
+    EXPECT_EQ(r.err, test::failure_lines(
+                         missing, "Cannot open file \"" + missing + "\". No such file or directory",
+                         FailureCode::CannotOpen));
 
     r = run("matrix '" + dir_.path().string() + "'");
     EXPECT_EQ(r.status, 1);
@@ -250,7 +279,8 @@ TEST_F(MatrixCommand, UnreadableFilesAndOutput) {
     if (std::filesystem::exists("/dev/full")) {
         r = run("matrix --dump '" + write("m.csv", matrix_file()) + "'", "LC_ALL=C", "/dev/full");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "standard output: Stream write error\n");
+        EXPECT_EQ(r.err, test::failure_lines("standard output", "Stream write error",
+                                             FailureCode::WriteError));
     }
 }
 

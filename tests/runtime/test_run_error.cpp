@@ -27,10 +27,11 @@ TEST(RunErrorMessages, FullStopOnlyAfterCharactersAboveTheFullStop) {
     EXPECT_EQ(with_closing_full_stop(""), "");
 }
 
-TEST(RunErrorLocation, CarriesLineAndOffset) {
-    RunError e("Stream read error");
+TEST(RunErrorLocation, CarriesCodeLineAndOffset) {
+    RunError e(FailureCode::ReadError, "Stream read error");
     e.at_offset(5070);
     EXPECT_STREQ(e.what(), "Stream read error");
+    EXPECT_EQ(e.code, FailureCode::ReadError);
     EXPECT_EQ(e.offset, 5070u);
     EXPECT_FALSE(e.line.has_value());
 }

@@ -27,14 +27,15 @@
         const values = new Float64Array(SIZE * SIZE);
         for (let r = 0; r < SIZE; ++r) {
             const line = lines[6 + r];
-            if (line === undefined) return Types.matrixRefused("line " + (7 + r) + ": missing row", "file");
+            if (line === undefined) return Types.matrixRefused("line " + (7 + r) + ": missing row", "file", "matrix_too_short");
             const fields = line.split(",");
             for (let c = 0; c < SIZE; ++c) {
                 const field = fields[1 + c];
                 const text_value = field === undefined ? "" : field.replace(separator, ".");
                 if (!/^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/.test(text_value)) {
                     return Types.matrixRefused(
-                        "line " + (7 + r) + ": '" + (field || "") + "' is not a valid floating point value", "file");
+                        "line " + (7 + r) + ": '" + (field || "") + "' is not a valid floating point value", "file",
+                        "invalid_value");
                 }
                 values[r * SIZE + c] = Number(text_value);
             }
@@ -46,7 +47,7 @@
             if (v > max.value) max = { value: v, row: Math.floor(i / SIZE), column: i % SIZE };
         });
         const mean = sum / values.length, centre = values[59 * SIZE + 59];
-        return { ok: true, error: "", errorOrigin: null, values, min, max, mean, centre,
+        return { ok: true, error: "", errorOrigin: null, errorCode: null, hint: "", values, min, max, mean, centre,
                  summary: "Minimum: " + min.value + "\nMaximum: " + max.value + "\nMean: " + mean +
                           "\nCentre cell (59, 59): " + centre + "\n" };
     }
@@ -138,7 +139,8 @@
                 names = { correctedName: stem + "_UniCorr" + (version === 3 || version === 4 ? ".BIN" : ".binx"),
                           reportName: stem + "_UniCorr_statistics.csv", factorsName: stem + "_UniCorr_factors.csv" };
                 if (![3, 4, 6, 7, 8].includes(version)) {
-                    return Types.correctionEnded("failed", "Bin file Version  " + version + " is not supported", "file", names);
+                    return Types.correctionEnded("failed", "Bin file Version  " + version + " is not supported", "file", names,
+                                                 "unsupported_version");
                 }
                 if (job.outputs) job.outputs({ ...names });
             }

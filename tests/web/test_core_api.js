@@ -180,56 +180,80 @@ test('a comma as separator reads full stops and changes only the overall values 
   assert.strictEqual(values[5], String(api.statistics.overall.count));
 });
 
-test('failures carry kalvenor-cli\'s texts, byte offsets included', () => {
+// One table of failures: each carries its code, and the text and hint kalvenor-cli
+// prints for it on stderr ("<path>: <text>", "<path>: hint: <hint>").
+test('failures carry kalvenor-cli\'s texts and hints, byte offsets included, and their codes', () => {
   demo('binfile', file('ok.binx'), '--version', '8');
   const good = read('ok.binx');
+  // The offset of the first record of grain `grain` (records of 507-byte headers).
+  const recordOf = (grain) => {
+    for (let at = 0; at < good.length;) {
+      const length = good.readInt32LE(2 + at);
+      if (good.readInt16LE(at + 21) === grain) return {at, length};
+      at += length;
+    }
+    throw new Error(`no grain ${grain}`);
+  };
   const cases = {
-    'v5.bin': Buffer.concat([Buffer.from([5, 0]), good.subarray(2)]),
-    'short.binx': good.subarray(0, good.length - 100),
+    'v5.bin': ['unsupported_version', Buffer.concat([Buffer.from([5, 0]), good.subarray(2)])],
+    'short.binx': ['record_cut_short', good.subarray(0, good.length - 100)],
     // Cut inside a region-of-interest record's regions.
-    'cam.binx': (() => {
+    'cam.binx': ['record_cut_short', (() => {
       demo('binfile', file('cam.binx'), '--version', '8', '--regions');
       const cam = read('cam.binx');
       return cam.subarray(0, cam.length - 300);
-    })(),
-    // The first disc group without its grain 91 (records of 507-byte headers).
-    'no91.binx': (() => {
-      for (let at = 0; at < good.length;) {
-        const length = good.readInt32LE(2 + at);
-        if (good.readInt16LE(at + 21) === 91) {
-          return Buffer.concat([good.subarray(0, at), good.subarray(at + length)]);
-        }
-        at += length;
-      }
-      throw new Error('no grain 91');
-    })(),
+    })()],
+    // The first disc group without its grain 91.
+    'no91.binx': ['incomplete_disc_group', (() => {
+      const {at, length} = recordOf(91);
+      return Buffer.concat([good.subarray(0, at), good.subarray(at + length)]);
+    })()],
+    // A single-grain record before any disc group.
+    'early.binx': ['record_before_disc_group', (() => {
+      const {at, length} = recordOf(45);
+      return Buffer.concat([good.subarray(at, at + length), good]);
+    })()],
   };
-  for (const [name, bytes] of Object.entries(cases)) {
+  for (const [name, [code, bytes]] of Object.entries(cases)) {
     fs.writeFileSync(file(name), bytes);
     const r = cli('correct', '--matrix', file('m.csv'), file(name));
     assert.strictEqual(r.status, 1, name);
     const api = correct(core, name, matrix, {statistics: true});
     assert.strictEqual(api.state, 'failed', name);
     assert.strictEqual(api.errorOrigin, 'file', name);
-    // kalvenor-cli's hint line, where there is one, is the result's errorHint.
-    assert.deepStrictEqual([api.error, ...(api.errorHint ? [`hint: ${api.errorHint}`] : [])],
-        cliLines(r.err, name), name);
+    assert.strictEqual(api.errorCode, code, name);
+    assert.ok(api.hint, name);
+    assert.deepStrictEqual([api.error, `hint: ${api.hint}`], cliLines(r.err, name), name);
     assert.deepStrictEqual(api.stdout, [], name);
   }
 
-  // A matrix with a bad value, and one cut short.
+  // Matrices: a bad value, one cut short, a stray empty field, a value too many.
   const lines = fs.readFileSync(file('m.csv'), 'utf8').split('\n');
-  lines[8] = lines[8].replace(/,[^,]*,/, ',0.8x,');
-  fs.writeFileSync(file('bad.csv'), lines.join('\n'));
+  const matrixCases = {
+    'bad.csv': ['invalid_value', 8, (l) => l.replace(/,[^,]*,/, ',0.8x,')],
+    'empty.csv': ['empty_value', 49, (l) => l.replace(/,[^,]*,/, ',,')],
+    'stray.csv': ['empty_value', 49, (l) => l.replace(/,/, ',,')],
+    'extra.csv': ['extra_value', 9, (l) => l + '1,'],
+  };
   fs.writeFileSync(file('cut.csv'), lines.slice(0, 50).join('\n'));
-  for (const name of ['bad.csv', 'cut.csv']) {
+  const codes = {'cut.csv': 'matrix_too_short'};
+  for (const [name, [code, index, change]] of Object.entries(matrixCases)) {
+    const changed = [...lines];
+    changed[index] = change(changed[index]);
+    fs.writeFileSync(file(name), changed.join('\n'));
+    codes[name] = code;
+  }
+  for (const [name, code] of Object.entries(codes)) {
     const r = cli('matrix', file(name));
     assert.strictEqual(r.status, 1, name);
     const api = core.readMatrix(read(name), '.');
     assert.strictEqual(api.ok, false, name);
     assert.deepStrictEqual(types.problems(api, 'MatrixResult'), []);
-    assert.deepStrictEqual([api.error], cliLines(r.err, name), name);
+    assert.strictEqual(api.errorCode, code, name);
+    assert.deepStrictEqual([api.error, `hint: ${api.hint}`], cliLines(r.err, name), name);
   }
+  // An empty field is named by its line and column.
+  assert.match(core.readMatrix(read('empty.csv'), '.').hint, /^Line 50, column 2 is empty\. /);
 });
 
 test('a pass can be cancelled, and the core stays small at any file size', () => {

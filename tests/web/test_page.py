@@ -494,7 +494,9 @@ class SameResults(PageTest):
             stem = os.path.splitext(name)[0]
             corrected = [f for f in os.listdir(folder) if f.startswith(stem + "_UniCorr.")]
             if not corrected:
-                outputs[name] = {"error": errors[-1] if errors else run.stderr}
+                # The failure's line; its hint follows it on a line of its own.
+                failures = [e for e in errors if not e.startswith("hint: ")]
+                outputs[name] = {"error": failures[-1] if failures else run.stderr}
                 continue
             # On stdout the success line names the corrected file; the summary follows.
             lines = run.stdout.splitlines()
@@ -566,11 +568,11 @@ class SameResults(PageTest):
         self.assertEqual(run.returncode, 1)
         status = self.read_matrix("bad_matrix.csv")
         self.assertEqual(self.text_of(status.find_element(By.CSS_SELECTOR, ".error")),
-                         run.stderr.rstrip("\n")[len("bad_matrix.csv: "):])
+                         run.stderr.splitlines()[0][len("bad_matrix.csv: "):])
 
         # A version that is not supported, a disc group without all its corner
-        # grains and a file cut short: the same text as `kalvenor-cli correct`, byte
-        # offset included; the hint to the file cut short opens with kalvenor-cli's.
+        # grains and a file cut short: the same text and the same hint as
+        # `kalvenor-cli correct`, byte offset included.
         self.read_matrix("matrix.csv")
         files = ("v9.bin", "incomplete.bin", "cut.bin")
         run = cli("correct", "--matrix", "matrix.csv", "--decimal-separator", ".", *files, cwd=DATA)
@@ -582,16 +584,14 @@ class SameResults(PageTest):
             else:
                 expected[name] = text
         self.assertIn("byte ", expected["incomplete.bin"])
-        self.assertEqual(list(hints), ["cut.bin"])
+        self.assertEqual(sorted(hints), sorted(files))
         self.choose("bin-files", *files)
         for result in self.wait_settled(3):
             name = result.get_attribute("data-file")
             self.assertEqual(result.get_attribute("data-state"), "failed")
             self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".error")), expected[name])
             self.assertEqual(result.find_elements(By.CSS_SELECTOR, "a"), [])
-            if name in hints:
-                hint = self.text_of(result.find_element(By.CSS_SELECTOR, ".hint"))
-                self.assertTrue(hint.startswith(hints[name][0].upper() + hints[name][1:] + ". "), hint)
+            self.assertEqual(self.text_of(result.find_element(By.CSS_SELECTOR, ".hint")), hints[name])
 
 
 class Flow(PageTest):
@@ -1206,9 +1206,12 @@ class MatrixFiles(PageTest):
                 run = cli("matrix", "--decimal-separator", separator, name, cwd=DATA)
                 self.assertEqual(run.returncode, 1)
                 status = self.read_matrix(name, separator)
+                # kalvenor-cli's two lines: the exact text, then the hint.
+                error_line, hint_line = run.stderr.rstrip("\n").split("\n")
                 error = self.text_of(status.find_element(By.CSS_SELECTOR, ".error"))
-                self.assertEqual(error, run.stderr.rstrip("\n")[len(name + ": "):])
+                self.assertEqual(error, error_line[len(name + ": "):])
                 hint = self.text_of(status.find_element(By.CSS_SELECTOR, ".hint"))
+                self.assertEqual(hint, hint_line[len(name + ": hint: "):])
                 self.assertIn(says, hint)
                 self.assertNotIn(never, hint)
 

@@ -16,6 +16,7 @@
 #include "runtime/run_error.hpp"
 #include "tests/cli/turned_discs.hpp"
 #include "tests/support/command_line.hpp"
+#include "tests/support/failure_lines.hpp"
 #include "tests/support/file_pair.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/matrix_text.hpp"
@@ -191,16 +192,20 @@ TEST_F(WindowsCli, InputsHeldOpenOrNamedLikeDevicesAreRefusedAsSuch) {
         test::HeldFile held(dir_ / "a.bin", test::kNoSharing);
         const CliRun r = run(correct(quoted(dir_ / "a.bin")));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, path_text(dir_ / "a.bin") + ": Cannot open file \"" +
-                             path_text(dir_ / "a.bin") + "\". " +
-                             std::string(msg::kHeldByAnotherProgram) + "\n");
+        EXPECT_EQ(r.err, test::failure_lines(path_text(dir_ / "a.bin"),
+                                             "Cannot open file \"" + path_text(dir_ / "a.bin") +
+                                                 "\". " + std::string(msg::kHeldByAnotherProgram),
+                                             FailureCode::CannotOpen));
     }
     for (const std::string name : {"CON.bin", "nul.bin", "AUX", "COM1.bin"}) {
         const std::string base = name.substr(0, name.find('.'));
         const CliRun r = run(correct(quoted(dir_ / name)));
         EXPECT_EQ(r.status, 1) << name;
-        EXPECT_EQ(r.err, path_text(dir_ / name) + ": Cannot open file \"" + path_text(dir_ / name) +
-                             "\". " + base + " is a device name on Windows, not a file\n")
+        EXPECT_EQ(r.err,
+                  test::failure_lines(path_text(dir_ / name),
+                                      "Cannot open file \"" + path_text(dir_ / name) + "\". " +
+                                          base + " is a device name on Windows, not a file",
+                                      FailureCode::CannotOpen))
             << name;
     }
     EXPECT_EQ(dir_.names(), (std::set<std::string>{"a.bin", "m.csv"}));
@@ -222,9 +227,11 @@ TEST_F(WindowsCli, ATargetAnotherProgramHoldsOpenIsNamedAndKeptAsItWas) {
     CliRun r = run(correct(quoted(dir_ / "a.bin")));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, path_text(dir_ / "a.bin") + ": Cannot create file \"" +
-                         path_text(dir_ / "a_UniCorr.BIN") + "\". " +
-                         std::string(AtomicOutput::kHeldByAnotherProgram) + "\n");
+    EXPECT_EQ(r.err,
+              test::failure_lines(path_text(dir_ / "a.bin"),
+                                  "Cannot create file \"" + path_text(dir_ / "a_UniCorr.BIN") +
+                                      "\". " + std::string(AtomicOutput::kHeldByAnotherProgram),
+                                  FailureCode::CannotCreate));
     held.release();
     EXPECT_EQ(test::read_text(dir_ / "a_UniCorr.BIN"), "an earlier result");
     EXPECT_EQ(dir_.names(), (std::set<std::string>{"a.bin", "a_UniCorr.BIN", "m.csv"}));

@@ -54,7 +54,7 @@ test_that("a file's failure is the command-line tool's, and the next file is cor
   writeBin(whole[1:(length(whole) - 100)], cut_short)
   missing <- file.path(dir, "missing.binx")
   cases <- list(list(file = unsupported, code = "unsupported_version"),
-                list(file = cut_short, code = "read_error"),
+                list(file = cut_short, code = "record_cut_short"),
                 list(file = missing, code = "cannot_open"))
   for (case in cases) {
     cli <- run(programs()$cli, c("correct", "--matrix", matrix_file, "--decimal-separator", ".",

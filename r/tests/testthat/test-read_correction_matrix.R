@@ -11,7 +11,7 @@ test_that("a matrix reads with its file, digest and separator", {
   expect_equal(attr(m, "sha256"), substr(run(sha256sum, path)$stdout, 1, 64))
 })
 
-test_that("a bad matrix file fails with the command-line tool's text and a code", {
+test_that("a bad matrix file fails with the command-line tool's text, hint and code", {
   dir <- scratch()
   good <- readLines(demo_matrix(dir))
   bad_value <- good
@@ -22,7 +22,7 @@ test_that("a bad matrix file fails with the command-line tool's text and a code"
     list(lines = NULL, code = "cannot_open", line = NA_real_),
     list(lines = bad_value, code = "invalid_value", line = 9),
     list(lines = short_line, code = "too_few_values", line = 12),
-    list(lines = good[1:50], code = "list_index_out_of_bounds", line = NA_real_)
+    list(lines = good[1:50], code = "matrix_too_short", line = NA_real_)
   )
   for (case in cases) {
     path <- file.path(dir, paste0(case$code, ".csv"))
@@ -31,7 +31,10 @@ test_that("a bad matrix file fails with the command-line tool's text and a code"
     expect_equal(cli$status, 1, label = case$code)
     e <- condition_of(read_correction_matrix(path, "."))
     expect_s3_class(e, c(paste0("kalvenor_", case$code), "kalvenor_error"))
-    expect_equal(conditionMessage(e), cli$stderr, label = case$code)
+    # The tool's two lines: the failure, then its hint.
+    expect_equal(conditionMessage(e), cli$stderr[1], label = case$code)
+    expect_equal(paste0(path, ": hint: ", e$hint), cli$stderr[2], label = case$code)
+    expect_length(cli$stderr, 2)
     expect_equal(e$line, case$line, label = case$code)
   }
 })
