@@ -231,12 +231,15 @@ TEST_F(MatrixCommand, FailuresGiveTheExactMessageOnStderrAndStatusOne) {
     stray.insert(stray.find(U',', stray.find(U',') + 1), U",");
     cases.push_back({with(49, stray), "line 50: Range check error", FailureCode::EmptyValue,
                      "line 50, column 3 is empty"});
-    // Decimal commas in a file whose values are separated by commas.
+    // Decimal commas in a file whose values are separated by commas: in every value,
+    // or in one alone.
     std::u32string decimal_commas = lines[6];
     for (char32_t& c : decimal_commas)
         if (c == U'.') c = U',';
     cases.push_back(
         {with(6, decimal_commas), "line 7: Range check error", FailureCode::TooManyValues});
+    cases.push_back({with(7, with_value(1, 4, U"0,865")), "line 8: Range check error",
+                     FailureCode::TooManyValues});
     cases.push_back(
         {with(9, U"r3,1,,"), msg::too_few_matrix_values(10, 2), FailureCode::TooFewValues});
     cases.push_back({with(7, with_value(1, 0, U" 1.5 x ")),

@@ -233,7 +233,7 @@ test('failures carry kalvenor-cli\'s texts and hints, byte offsets included, and
     'bad.csv': ['invalid_value', 8, (l) => l.replace(/,[^,]*,/, ',0.8x,')],
     'empty.csv': ['empty_value', 49, (l) => l.replace(/,[^,]*,/, ',,')],
     'stray.csv': ['empty_value', 49, (l) => l.replace(/,/, ',,')],
-    'extra.csv': ['extra_value', 9, (l) => l + '1,'],
+    'extra.csv': ['extra_value', 9, (l) => l.replace(/(\r?)$/, '1,$1')],
   };
   fs.writeFileSync(file('cut.csv'), lines.slice(0, 50).join('\n'));
   const codes = {'cut.csv': 'matrix_too_short'};

@@ -104,9 +104,10 @@ function cliMatrix(bytes, name) {
   const r = spawnSync(path.join(bin, 'kalvenor-cli'), ['matrix', '--decimal-separator', '.', file(name)],
       {env: {LC_ALL: 'C'}, maxBuffer: 16 * MIB});
   fs.rmSync(file(name));
-  const err = r.stderr.toString();
+  // The failure's line, then its hint's: "<file>: <error>", "<file>: hint: <hint>".
+  const [error, hint] = r.stderr.toString().split('\n').map((l) => l.slice(file(name).length + 2));
   return r.status === 0 ? {ok: true, summary: r.stdout.toString()}
-                        : {ok: false, error: err.slice(file(name).length + 2).replace(/\n$/, '')};
+                        : {ok: false, error, hint: hint && hint.startsWith('hint: ') ? hint.slice(6) : ''};
 }
 
 test('matrix files as large as kalvenor-cli reads are read as it reads them, larger ones refused', async () => {
@@ -136,6 +137,7 @@ test('matrix files as large as kalvenor-cli reads are read as it reads them, lar
     } else {
       // kalvenor-cli names the file by its absolute path; the browser knows no folder.
       assert.strictEqual(api.error, cli.error.replace(file('big.csv'), '/big.csv'), label);
+      assert.strictEqual(api.hint, cli.hint, label);
       assert.strictEqual(api.errorOrigin, 'file', label);
     }
   }
