@@ -21,7 +21,7 @@ namespace kalvenor {
 namespace {
 
 using test::FilePair;
-using tools::RecordSpec;
+using demo::RecordSpec;
 
 // Two discs with their corner grains and a few inner grains each.
 FilePair two_discs() {
