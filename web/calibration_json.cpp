@@ -26,7 +26,8 @@ void write_no_error(JsonText& json) {
     json.key("ok").value(true);
     json.key("error").value("");
     json.key("errorOrigin").null();
-    json.key("errorHint").value("");
+    json.key("errorCode").null();
+    json.key("hint").value("");
     json.key("errorFile").value("");
 }
 
@@ -180,7 +181,8 @@ std::string calibration_failure_json(const Failure& failure, FailedInput input) 
     json.key("ok").value(false);
     json.key("error").value(failure.error);
     json.key("errorOrigin").value(origin_name(failure.origin));
-    json.key("errorHint").value(failure.hint);
+    json.key("errorCode").value(failure_code_name(failure.code));
+    json.key("hint").value(failure.hint);
     json.key("errorFile").value(input_name(input));
     json.end_object();
     return json.text();

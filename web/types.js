@@ -109,7 +109,8 @@
  * @property {true} ok
  * @property {string} error             always ""
  * @property {null} errorOrigin
- * @property {string} errorHint         always ""
+ * @property {null} errorCode
+ * @property {string} hint              always ""
  * @property {string} errorFile         always ""
  * @property {MadeFile[]} files         the matrix, its uncertainty and its holes' table
  * @property {Float64Array} factors     119 * 119 factors, row after row
@@ -177,7 +178,8 @@
  * @property {true} ok
  * @property {string} error             always ""
  * @property {null} errorOrigin
- * @property {string} errorHint         always ""
+ * @property {null} errorCode
+ * @property {string} hint              always ""
  * @property {string} errorFile         always ""
  * @property {string} stdout            exactly what `kalvenor-cli check-matrix` prints on stdout
  * @property {string} verdict           its last line
@@ -209,7 +211,8 @@
  * @property {string} error             "file": exactly what kalvenor-cli prints on stderr
  *                                      after "<path>: ", the path that of errorFile's input
  * @property {ErrorOrigin} errorOrigin
- * @property {string} errorHint         "file": the hint kalvenor-cli prints after
+ * @property {ErrorCode} errorCode      what kind of failure it is
+ * @property {string} hint              "file": the hint kalvenor-cli prints after
  *                                      "<path>: hint: ", where it has one; else ""
  * @property {string} errorFile         "calibration" or "doses": the input the error
  *                                      concerns; "" for the others
@@ -595,7 +598,7 @@ const KalvenorTypes = (() => {
      * @returns {CalibrationRefused}
      */
     function calibrationRefused(error, errorOrigin) {
-        return { ok: false, error, errorOrigin, errorHint: "", errorFile: "" };
+        return { ok: false, error, errorOrigin, errorCode: code_of(errorOrigin), hint: "", errorFile: "" };
     }
 
     /**

@@ -183,7 +183,7 @@
 
     // Making and checking matrices needs the real core's numbers.
     const no_calibration = () => ({ ok: false, error: "The stand-in of the core makes and checks no matrices",
-                                    errorOrigin: "internal", errorHint: "", errorFile: "" });
+                                    errorOrigin: "internal", errorCode: "internal", hint: "", errorFile: "" });
 
     const KalvenorCore = {
         create() {

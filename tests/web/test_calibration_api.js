@@ -188,7 +188,7 @@ test('failures carry kalvenor-cli\'s texts and name the input they concern', () 
     assert.strictEqual(api.errorOrigin, 'file', label);
     assert.strictEqual(api.errorFile, which, label);
     assert.strictEqual(`${named}: ${api.error}`, stderr[0], label);
-    assert.strictEqual(api.errorHint ? `${named}: hint: ${api.errorHint}` : undefined, stderr[1], label);
+    assert.strictEqual(api.hint ? `${named}: hint: ${api.hint}` : undefined, stderr[1], label);
     // check-matrix fails alike.
     const checked = core.checkMatrix({...inputs({calibration, doses}), matrix: new Float64Array(119 * 119).fill(1)});
     assert.deepStrictEqual([checked.ok, checked.error, checked.errorFile], [false, api.error, which], label);
